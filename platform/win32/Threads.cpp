@@ -1,0 +1,59 @@
+#include "platform/win32/Threads.h"
+
+#include <atomic>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+void InitializeCriticalSection(LPCRITICAL_SECTION section)
+{
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&section->mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_destroy(&section->mutex); }
+void EnterCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_lock(&section->mutex); }
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
+{
+    return pthread_mutex_trylock(&section->mutex) == 0 ? TRUE : FALSE;
+}
+void LeaveCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_unlock(&section->mutex); }
+
+// LONG volatile* as the platform declares it; the counters are only touched through these.
+LONG InterlockedIncrement(LONG volatile* value)
+{
+    return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedDecrement(LONG volatile* value)
+{
+    return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedExchange(LONG volatile* target, LONG value)
+{
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+
+namespace {
+thread_local int tThreadPriority = THREAD_PRIORITY_NORMAL;
+HANDLE const kCurrentThreadPseudoHandle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+} // namespace
+
+HANDLE GetCurrentThread() { return kCurrentThreadPseudoHandle; }
+
+int GetThreadPriority(HANDLE thread)
+{
+    return thread == kCurrentThreadPseudoHandle ? tThreadPriority : THREAD_PRIORITY_ERROR_RETURN;
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority)
+{
+    if (thread != kCurrentThreadPseudoHandle)
+        return FALSE;
+    tThreadPriority = priority;
+    return TRUE;
+}
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
