@@ -1,5 +1,6 @@
 #pragma once
 // Text and number utilities. Narrow text is UTF-8; wide text holds one code point per element.
+#include <cstdarg>
 #include <string>
 
 std::string StringToLower(const std::string& text);
@@ -23,6 +24,8 @@ std::wstring CommaSeparate(int value);
 // printf-style formatting; in the wide form "%s" and "%c" take wide arguments.
 std::string StrFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::wstring WStrFormat(const wchar_t* format, ...);
+std::string StrFormatV(const char* format, va_list args);
+std::wstring WStrFormatV(const wchar_t* format, va_list args);
 
 // &lt; &amp; &gt; &quot; &apos; &nbsp; &cr; are decoded; any other entity gives a single '&'.
 std::wstring DecodeXmlEntities(const std::wstring& text);
