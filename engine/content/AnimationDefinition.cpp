@@ -1,0 +1,3 @@
+#include "engine/content/AnimationDefinition.h"
+
+ContentTable<AnimationDefinition> gAnimationDefinitions;
