@@ -7,7 +7,8 @@
 // A named-content table: an ordered map from a case-sensitive wide name to a value. Looking up
 // a missing name inserts it with the value type's default, as every reader of the tables
 // expects. The loading thread fills the tables while the main thread reads them, so every
-// operation takes the table's lock; entries are never moved by an insert, so a reference
+// operation takes the table's lock (writers on other threads use Set, which stores under
+// the lock); entries are never moved by an insert, so a reference
 // handed out stays valid until that entry is erased.
 template <typename V>
 class ContentTable {

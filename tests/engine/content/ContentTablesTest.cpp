@@ -35,7 +35,7 @@ TEST(ContentTables, LookupsWhileAnotherThreadFillsAreSafe)
     std::atomic<bool> done{false};
     std::thread loader([&] {
         for (int i = 0; i < 20000; ++i)
-            gIntConstants[L"k" + std::to_wstring(i)] = i;
+            gIntConstants.Set(L"k" + std::to_wstring(i), i);
         done = true;
     });
     while (!done) {
