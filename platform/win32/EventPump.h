@@ -1,0 +1,24 @@
+#pragma once
+// The event pump behind PeekMessageA: turns SDL events into window messages for the window
+// stand-in's windows, keeps the input state (mouse position, buttons, the active window),
+// turns SIGTERM into WM_ENDSESSION, and delivers notifications from a second start of the
+// program. Only platform/ uses this.
+#include "platform/win32/WinTypes.h"
+
+union SDL_Event;
+
+namespace platform {
+
+// Translates one SDL event into posted messages (tests feed scripted events through it).
+void TranslateEvent(const SDL_Event& event);
+
+// Takes every pending SDL event (main thread) and the other sources of messages.
+void PumpEvents();
+
+// The virtual-key code of an SDL key symbol (SDL_Keycode); 0 when the key has none.
+UINT VirtualKeyFromSDL(int32_t key);
+
+// Makes SIGTERM arrive as WM_ENDSESSION (installed with the first window).
+void InstallSessionEndHandler();
+
+} // namespace platform

@@ -1,0 +1,102 @@
+#include "platform/win32/Video.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+bool IsHeadlessDriver(const char* name)
+{
+    return name && (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0);
+}
+
+std::mutex gVideoMutex;
+bool gTried = false;
+bool gRunning = false;
+platform::DisplayInfo gDisplay;
+
+// Caller holds gVideoMutex.
+void ReadDisplay()
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        gDisplay.width = mode.w;
+        gDisplay.height = mode.h;
+    }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        gDisplay.usableX = usable.x;
+        gDisplay.usableY = usable.y;
+        gDisplay.usableWidth = usable.w;
+        gDisplay.usableHeight = usable.h;
+    } else {
+        gDisplay.usableX = 0;
+        gDisplay.usableY = 0;
+        gDisplay.usableWidth = gDisplay.width;
+        gDisplay.usableHeight = gDisplay.height;
+    }
+}
+
+} // namespace
+
+namespace platform {
+
+bool EnsureVideo()
+{
+    std::lock_guard<std::mutex> lock(gVideoMutex);
+    if (gTried)
+        return gRunning;
+    gTried = true;
+    // The stand-in turns SIGTERM into WM_ENDSESSION itself, and closing the last window must
+    // not end the session: the window procedure decides.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_Log("video: %s; continuing without a display", SDL_GetError());
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+    }
+    gRunning = true;
+    ReadDisplay();
+    return true;
+}
+
+bool HasDisplay()
+{
+    {
+        std::lock_guard<std::mutex> lock(gVideoMutex);
+        if (gRunning)
+            return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+    }
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver)
+        return !IsHeadlessDriver(driver);
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+} // namespace platform
+
+namespace platform {
+
+DisplayInfo GetDisplayInfo()
+{
+    EnsureVideo();
+    std::lock_guard<std::mutex> lock(gVideoMutex);
+    return gDisplay;
+}
+
+void RefreshDisplayInfo()
+{
+    std::lock_guard<std::mutex> lock(gVideoMutex);
+    if (gRunning)
+        ReadDisplay();
+}
+
+} // namespace platform

@@ -1,0 +1,654 @@
+#include "platform/win32/Window.h"
+#include "platform/win32/Errors.h"
+#include "platform/win32/EventPump.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/MessageQueue.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/Utf8.h"
+#include "platform/win32/Video.h"
+#include "platform/win32/WindowTable.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_INVALID_INDEX 1413L
+#define ERROR_CLASS_ALREADY_EXISTS 1410L
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+
+using platform::WindowRecord;
+using platform::Windows;
+
+namespace {
+
+std::wstring LowerName(LPCWSTR name)
+{
+    std::wstring out = name ? name : L"";
+    for (wchar_t& c : out)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return out;
+}
+
+bool IsFullScreenStyle(DWORD style) { return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION; }
+bool HasSDLWindow(DWORD style) { return (style & (WS_POPUP | WS_CAPTION)) != 0; }
+
+uint64_t NowMs() { return platform::ClockNowNs() / 1000000ull; }
+
+// Caller holds the lock.
+RECT OuterRect(const WindowRecord& record)
+{
+    return RECT{record.clientX - record.frame.left, record.clientY - record.frame.top,
+                record.clientX + record.clientWidth + record.frame.right,
+                record.clientY + record.clientHeight + record.frame.bottom};
+}
+
+LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+// Moves and sizes the client area; sends WM_MOVE and WM_SIZE for what changed.
+void SetClientGeometry(HWND window, int x, int y, int width, int height, bool move, bool size)
+{
+    SDL_Window* sdl = nullptr;
+    bool moved = false;
+    bool resized = false;
+    bool fullScreen = false;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        WindowRecord* record = platform::FindWindowRecord(window);
+        if (!record)
+            return;
+        fullScreen = record->fullScreen;
+        if (fullScreen)
+            return; // a full-screen window keeps covering the desktop
+        if (move && (record->clientX != x || record->clientY != y)) {
+            record->clientX = x;
+            record->clientY = y;
+            moved = true;
+        }
+        if (size && (record->clientWidth != width || record->clientHeight != height)) {
+            record->clientWidth = width;
+            record->clientHeight = height;
+            resized = true;
+        }
+        sdl = record->sdl;
+    }
+    if (sdl && moved)
+        SDL_SetWindowPosition(sdl, x, y);
+    if (sdl && resized)
+        SDL_SetWindowSize(sdl, std::max(1, width), std::max(1, height));
+    if (moved)
+        platform::SendToWindow(window, WM_MOVE, 0, PackPoint(x, y));
+    if (resized)
+        platform::SendToWindow(window, WM_SIZE, SIZE_RESTORED, PackPoint(width, height));
+}
+
+} // namespace
+
+ATOM RegisterClassW(const WNDCLASSW* windowClass)
+{
+    if (!windowClass || !windowClass->lpszClassName || !*windowClass->lpszClassName || !windowClass->lpfnWndProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto entry = std::make_shared<platform::WindowClass>();
+    entry->name = windowClass->lpszClassName;
+    entry->style = windowClass->style;
+    entry->proc = windowClass->lpfnWndProc;
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    auto& classes = Windows().classes;
+    std::wstring key = LowerName(windowClass->lpszClassName);
+    if (classes.count(key)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    classes[key] = entry;
+    return static_cast<ATOM>(0xC000 + classes.size());
+}
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+{
+    if (style & WS_CHILD) {
+        // Child windows (the screensaver preview) do not exist here.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::shared_ptr<const platform::WindowClass> windowClass;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        auto it = Windows().classes.find(LowerName(className));
+        if (it != Windows().classes.end())
+            windowClass = it->second;
+    }
+    if (!windowClass) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+
+    WindowRecord record;
+    record.windowClass = windowClass;
+    record.style = style;
+    record.exStyle = exStyle;
+    record.title = title ? title : L"";
+    record.fullScreen = IsFullScreenStyle(style);
+    record.frame = platform::FrameInsets(style);
+    record.clientX = x + record.frame.left;
+    record.clientY = y + record.frame.top;
+    record.clientWidth = std::max(0, width - record.frame.left - record.frame.right);
+    record.clientHeight = std::max(0, height - record.frame.top - record.frame.bottom);
+
+    if (HasSDLWindow(style) && platform::EnsureVideo()) {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (record.fullScreen) {
+            platform::DisplayInfo display = platform::GetDisplayInfo();
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+            record.clientX = 0;
+            record.clientY = 0;
+            record.clientWidth = display.width;
+            record.clientHeight = display.height;
+        }
+        std::string utf8 = platform::WideToUtf8(record.title);
+        record.sdl = SDL_CreateWindow(utf8.c_str(), record.clientX, record.clientY, std::max(1, record.clientWidth),
+                                      std::max(1, record.clientHeight), flags);
+        if (!record.sdl) {
+            SDL_Log("CreateWindowExW: %s", SDL_GetError());
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        record.sdlId = SDL_GetWindowID(record.sdl);
+        if (record.fullScreen) {
+            int w = 0;
+            int h = 0;
+            SDL_GetWindowSize(record.sdl, &w, &h);
+            if (w > 0 && h > 0) {
+                record.clientWidth = w;
+                record.clientHeight = h;
+            }
+        }
+        platform::InstallSessionEndHandler();
+    }
+
+    HWND handle;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        handle = reinterpret_cast<HWND>(Windows().nextHandle);
+        Windows().nextHandle += 4;
+        record.handle = handle;
+        Windows().windows[reinterpret_cast<uintptr_t>(handle)] = std::move(record);
+    }
+
+    CREATESTRUCTW create = {};
+    create.lpCreateParams = param;
+    create.hInstance = instance;
+    create.hMenu = menu;
+    create.hwndParent = parent;
+    create.cx = width;
+    create.cy = height;
+    create.x = x;
+    create.y = y;
+    create.style = static_cast<LONG>(style);
+    create.lpszName = title;
+    create.lpszClass = className;
+    create.dwExStyle = exStyle;
+    if (platform::SendToWindow(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        DestroyWindow(handle);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    int clientX, clientY, clientWidth, clientHeight;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        WindowRecord* created = platform::FindWindowRecord(handle);
+        if (!created)
+            return nullptr; // destroyed by its own WM_CREATE
+        clientX = created->clientX;
+        clientY = created->clientY;
+        clientWidth = created->clientWidth;
+        clientHeight = created->clientHeight;
+    }
+    platform::SendToWindow(handle, WM_SIZE, SIZE_RESTORED, PackPoint(clientWidth, clientHeight));
+    platform::SendToWindow(handle, WM_MOVE, 0, PackPoint(clientX, clientY));
+    if (style & WS_VISIBLE)
+        ShowWindow(handle, SW_SHOW);
+    return handle;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        WindowRecord* record = platform::FindWindowRecord(window);
+        if (!record) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        if (record->destroying)
+            return TRUE; // called again from inside its WM_DESTROY
+        record->destroying = true;
+    }
+    platform::SendToWindow(window, WM_DESTROY, 0, 0);
+    SDL_Window* sdl = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        platform::WindowSystem& system = Windows();
+        WindowRecord* record = platform::FindWindowRecord(window);
+        if (!record)
+            return TRUE;
+        sdl = record->sdl;
+        system.windows.erase(reinterpret_cast<uintptr_t>(window));
+        if (system.active == window)
+            system.active = nullptr;
+        if (system.focus == window)
+            system.focus = nullptr;
+        if (system.capture == window)
+            system.capture = nullptr;
+        if (system.mouseOver == window)
+            system.mouseOver = nullptr;
+    }
+    platform::DropQueuedMessages(window);
+    if (sdl)
+        SDL_DestroyWindow(sdl);
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int command)
+{
+    SDL_Window* sdl = nullptr;
+    bool wasVisible = false;
+    bool wasMinimized = false;
+    bool wasMaximized = false;
+    int width = 0;
+    int height = 0;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        WindowRecord* record = platform::FindWindowRecord(window);
+        if (!record) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        sdl = record->sdl;
+        wasVisible = record->visible;
+        wasMinimized = record->minimized;
+        wasMaximized = record->maximized;
+        width = record->clientWidth;
+        height = record->clientHeight;
+        switch (command) {
+        case SW_HIDE:
+            record->visible = false;
+            break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+            record->visible = true;
+            record->minimized = true;
+            break;
+        case SW_MAXIMIZE:
+            record->visible = true;
+            record->minimized = false;
+            record->maximized = true;
+            break;
+        case SW_SHOWNORMAL:
+        case SW_SHOWNOACTIVATE:
+        case SW_RESTORE:
+            record->visible = true;
+            record->minimized = false;
+            record->maximized = false;
+            record->needsPaint = true;
+            break;
+        default: // SW_SHOW and the rest: shown as it is
+            record->visible = true;
+            record->needsPaint = true;
+            break;
+        }
+    }
+
+    switch (command) {
+    case SW_HIDE:
+        if (sdl)
+            SDL_HideWindow(sdl);
+        {
+            std::unique_lock<std::mutex> lock(Windows().mutex);
+            bool wasActive = Windows().active == window;
+            lock.unlock();
+            if (wasActive)
+                platform::SetActiveWindow(nullptr, false);
+        }
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        if (sdl) {
+            SDL_ShowWindow(sdl);
+            SDL_MinimizeWindow(sdl);
+        }
+        if (!wasMinimized)
+            platform::SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
+        {
+            // Minimizing hands the activation to another program.
+            std::unique_lock<std::mutex> lock(Windows().mutex);
+            bool wasActive = Windows().active == window;
+            lock.unlock();
+            if (wasActive)
+                platform::SetActiveWindow(nullptr, false);
+        }
+        break;
+    case SW_MAXIMIZE:
+        if (sdl) {
+            SDL_ShowWindow(sdl);
+            SDL_MaximizeWindow(sdl);
+        }
+        if (!wasMaximized)
+            platform::SendToWindow(window, WM_SIZE, SIZE_MAXIMIZED, PackPoint(width, height));
+        if (sdl)
+            platform::SetActiveWindow(window, false);
+        break;
+    default: {
+        bool restore = command == SW_SHOWNORMAL || command == SW_SHOWNOACTIVATE || command == SW_RESTORE;
+        if (sdl) {
+            SDL_ShowWindow(sdl);
+            if (restore && (wasMinimized || wasMaximized))
+                SDL_RestoreWindow(sdl);
+        }
+        if (restore && (wasMinimized || wasMaximized))
+            platform::SendToWindow(window, WM_SIZE, SIZE_RESTORED, PackPoint(width, height));
+        if (sdl && command != SW_SHOWNOACTIVATE)
+            platform::SetActiveWindow(window, false);
+        break;
+    }
+    }
+    return wasVisible ? TRUE : FALSE;
+}
+
+HWND SetFocus(HWND window)
+{
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    HWND previous = Windows().focus;
+    if (window && !platform::FindWindowRecord(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    Windows().focus = window;
+    return previous;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    SDL_Window* sdl = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        WindowRecord* record = platform::FindWindowRecord(window);
+        if (!record || !record->sdl)
+            return FALSE;
+        if (record->visible)
+            sdl = record->sdl;
+    }
+    if (sdl)
+        SDL_RaiseWindow(sdl);
+    platform::SetActiveWindow(window, false);
+    return TRUE;
+}
+
+HWND GetActiveWindow()
+{
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    return Windows().active;
+}
+
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
+{
+    if (!placement)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    WindowRecord* record = platform::FindWindowRecord(window);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    placement->flags = 0;
+    placement->showCmd = record->minimized ? SW_SHOWMINIMIZED : record->maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    placement->ptMinPosition = POINT{-1, -1};
+    placement->ptMaxPosition = POINT{-1, -1};
+    placement->rcNormalPosition = OuterRect(*record);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
+{
+    RECT frame;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        WindowRecord* record = platform::FindWindowRecord(window);
+        if (!record) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        frame = record->frame;
+        if (repaint)
+            record->needsPaint = true;
+    }
+    SetClientGeometry(window, x + frame.left, y + frame.top, std::max(0, width - frame.left - frame.right),
+                      std::max(0, height - frame.top - frame.bottom), true, true);
+    return TRUE;
+}
+
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
+{
+    RECT frame;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        WindowRecord* record = platform::FindWindowRecord(window);
+        if (!record) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        frame = record->frame;
+        if (!(flags & SWP_NOREDRAW))
+            record->needsPaint = true;
+    }
+    SetClientGeometry(window, x + frame.left, y + frame.top, std::max(0, width - frame.left - frame.right),
+                      std::max(0, height - frame.top - frame.bottom), !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE));
+    if (flags & SWP_HIDEWINDOW)
+        ShowWindow(window, SW_HIDE);
+    else if (flags & SWP_SHOWWINDOW)
+        ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNOACTIVATE : SW_SHOW);
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL)
+{
+    if (!rect)
+        return FALSE;
+    RECT frame = platform::FrameInsets(style);
+    rect->left -= frame.left;
+    rect->top -= frame.top;
+    rect->right += frame.right;
+    rect->bottom += frame.bottom;
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    if (!rect)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    WindowRecord* record = platform::FindWindowRecord(window);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    *rect = RECT{0, 0, record->clientWidth, record->clientHeight};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    if (!point)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    WindowRecord* record = platform::FindWindowRecord(window);
+    if (!record)
+        return FALSE;
+    point->x += record->clientX;
+    point->y += record->clientY;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point)
+{
+    if (!point)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    WindowRecord* record = platform::FindWindowRecord(window);
+    if (!record)
+        return FALSE;
+    point->x -= record->clientX;
+    point->y -= record->clientY;
+    return TRUE;
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    point->x = Windows().mouseX;
+    point->y = Windows().mouseY;
+    return TRUE;
+}
+
+HWND WindowFromPoint(POINT point)
+{
+    bool display = platform::HasDisplay();
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    platform::WindowSystem& system = Windows();
+    for (auto& entry : system.windows) {
+        WindowRecord& record = entry.second;
+        if (!record.sdl || !record.visible || record.minimized)
+            continue;
+        bool inside = point.x >= record.clientX && point.x < record.clientX + record.clientWidth &&
+                      point.y >= record.clientY && point.y < record.clientY + record.clientHeight;
+        // On a desktop another program's window may cover ours: only the window the mouse is
+        // over (as the pump saw it) answers.
+        if (inside && (!display || system.mouseOver == record.handle))
+            return record.handle;
+    }
+    return nullptr;
+}
+
+HWND SetCapture(HWND window)
+{
+    HWND previous;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        if (!platform::FindWindowRecord(window))
+            return nullptr;
+        previous = Windows().capture;
+        Windows().capture = window;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_CaptureMouse(SDL_TRUE); // unsupported under the dummy driver; the pump copes
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        Windows().capture = nullptr;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_CaptureMouse(SDL_FALSE);
+    return TRUE;
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC callback)
+{
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    WindowRecord* record = platform::FindWindowRecord(window);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    // The platform's limits: at least 10 ms, at most about 24.8 days.
+    elapse = std::clamp<UINT>(elapse, 10u, 0x7FFFFFFFu);
+    platform::WindowTimer timer;
+    timer.id = id;
+    timer.period = elapse;
+    timer.dueMs = NowMs() + elapse;
+    timer.callback = callback;
+    auto& timers = record->timers;
+    auto it = std::find_if(timers.begin(), timers.end(), [id](const platform::WindowTimer& t) { return t.id == id; });
+    if (it != timers.end())
+        *it = timer;
+    else
+        timers.push_back(timer);
+    return id != 0 ? id : 1;
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    RECT client = {0, 0, 0, 0};
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        WindowRecord* record = platform::FindWindowRecord(window);
+        if (!record)
+            return nullptr;
+        record->needsPaint = false;
+        client = RECT{0, 0, record->clientWidth, record->clientHeight};
+    }
+    HDC dc = GetDC(window);
+    if (paint) {
+        *paint = PAINTSTRUCT{};
+        paint->hdc = dc;
+        paint->rcPaint = client;
+    }
+    return dc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    if (paint && paint->hdc)
+        ReleaseDC(window, paint->hdc);
+    return TRUE;
+}
+
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
+{
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    WindowRecord* record = platform::FindWindowRecord(window);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (index != GWLP_USERDATA) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    LONG_PTR previous = record->userData;
+    record->userData = value;
+    return previous;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND window, int index)
+{
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    WindowRecord* record = platform::FindWindowRecord(window);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (index != GWLP_USERDATA) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return record->userData;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) { return SetWindowLongPtrW(window, index, value); }
+LONG_PTR GetWindowLongPtrA(HWND window, int index) { return GetWindowLongPtrW(window, index); }
+
+BOOL CreateCaret(HWND, HBITMAP, int, int) { return TRUE; }
+BOOL SetCaretPos(int, int) { return TRUE; }
+BOOL ShowCaret(HWND) { return TRUE; }
+BOOL HideCaret(HWND) { return TRUE; }
+BOOL DestroyCaret() { return TRUE; }
