@@ -1,0 +1,52 @@
+#pragma once
+// Direct3D 9 stand-in, pixel pipeline: texture stages 0 and 1 (DISABLE, SELECTARG1/2 and
+// MODULATE of TEXTURE, CURRENT and DIFFUSE; a stage without a texture passes its input) and
+// the blend into one row of the render target.
+// Not provided: other stage operations, texture factors, specular, fog, alpha test.
+#include "platform/d3d9/BlendKernels.h"
+#include "platform/d3d9/PipelineState.h"
+#include "platform/d3d9/SoftSurface.h"
+#include "platform/d3d9/TextureSampler.h"
+
+#include <cstdint>
+
+namespace platform::d3d9 {
+
+// Pixels handled at once by the per-pixel paths (scratch rows of this length).
+constexpr int kChunk = 256;
+
+struct StageProgram {
+    bool active = false; // enabled and textured
+    DWORD colorOp = D3DTOP_DISABLE, colorArg1 = D3DTA_TEXTURE, colorArg2 = D3DTA_CURRENT;
+    DWORD alphaOp = D3DTOP_DISABLE, alphaArg1 = D3DTA_TEXTURE, alphaArg2 = D3DTA_CURRENT;
+};
+
+class PixelPipeline {
+public:
+    PixelPipeline(const PipelineState& state, SoftSurface* target);
+
+    SoftSurface& Target() const { return *target_; }
+    bool UnitActive(int unit) const { return stages_[unit].active; }
+    const TextureSampler& Sampler(int unit) const { return samplers_[unit]; }
+    // The filter of a unit for a primitive that shows scale texels per pixel.
+    bool LinearFilter(int unit, double scale) const { return scale > 1.0 ? linearMin_[unit] : linearMag_[unit]; }
+
+    // Shades and blends count pixels of row y from x. diffuse is one colour per pixel, or
+    // null for constantDiffuse on all; texels[unit] holds the samples of each active unit.
+    void ShadeRow(int y, int x, int count, const uint32_t* diffuse, uint32_t constantDiffuse,
+                  const uint32_t* const texels[kMaxStages]);
+
+private:
+    uint32_t CombineGeneral(uint32_t diffuse, const uint32_t* const texels[kMaxStages], int i) const;
+
+    SoftSurface* target_;
+    StageProgram stages_[kMaxStages];
+    TextureSampler samplers_[kMaxStages];
+    bool linearMag_[kMaxStages] = {};
+    bool linearMin_[kMaxStages] = {};
+    bool modulateChain_ = true;
+    BlendConfig blend_;
+    alignas(64) uint32_t scratch_[kChunk];
+};
+
+} // namespace platform::d3d9
