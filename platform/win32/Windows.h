@@ -12,6 +12,7 @@
 #include "platform/win32/Modules.h"
 #include "platform/win32/Mutex.h"
 #include "platform/win32/PathMap.h"
+#include "platform/win32/Registry.h"
 #include "platform/win32/Runtime.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/SystemInfo.h"
