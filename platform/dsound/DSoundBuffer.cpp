@@ -146,14 +146,9 @@ HRESULT DSoundBuffer::GetFormat(LPWAVEFORMATEX format, DWORD sizeAllocated, LPDW
 
 HRESULT DSoundBuffer::GetFrequency(LPDWORD frequency)
 {
-    if (!frequency) {
-        return DSERR_INVALIDPARAM;
-    }
-    if (IsPrimary()) {
-        return DSERR_INVALIDCALL;
-    }
-    if (!(flags_ & DSBCAPS_CTRLFREQUENCY)) {
-        return DSERR_CONTROLUNAVAIL;
+    const HRESULT checked = CheckControl(DSBCAPS_CTRLFREQUENCY, frequency != nullptr);
+    if (FAILED(checked)) {
+        return checked;
     }
     audio::Mixer::Guard guard = audio::Mixer::Instance().Lock();
     *frequency = frequency_;
@@ -261,16 +256,22 @@ HRESULT DSoundBuffer::SetFormat(LPCWAVEFORMATEX format)
     return DS_OK;
 }
 
-HRESULT DSoundBuffer::SetVolume(LONG volume)
+HRESULT DSoundBuffer::CheckControl(DWORD capability, bool inRange) const
 {
     if (IsPrimary()) {
         return DSERR_INVALIDCALL;
     }
-    if (!(flags_ & DSBCAPS_CTRLVOLUME)) {
+    if (!(flags_ & capability)) {
         return DSERR_CONTROLUNAVAIL;
     }
-    if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) {
-        return DSERR_INVALIDPARAM;
+    return inRange ? DS_OK : DSERR_INVALIDPARAM;
+}
+
+HRESULT DSoundBuffer::SetVolume(LONG volume)
+{
+    const HRESULT checked = CheckControl(DSBCAPS_CTRLVOLUME, volume >= DSBVOLUME_MIN && volume <= DSBVOLUME_MAX);
+    if (FAILED(checked)) {
+        return checked;
     }
     audio::Mixer::Guard guard = audio::Mixer::Instance().Lock();
     volume_ = volume;
@@ -280,14 +281,9 @@ HRESULT DSoundBuffer::SetVolume(LONG volume)
 
 HRESULT DSoundBuffer::SetPan(LONG pan)
 {
-    if (IsPrimary()) {
-        return DSERR_INVALIDCALL;
-    }
-    if (!(flags_ & DSBCAPS_CTRLPAN)) {
-        return DSERR_CONTROLUNAVAIL;
-    }
-    if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) {
-        return DSERR_INVALIDPARAM;
+    const HRESULT checked = CheckControl(DSBCAPS_CTRLPAN, pan >= DSBPAN_LEFT && pan <= DSBPAN_RIGHT);
+    if (FAILED(checked)) {
+        return checked;
     }
     audio::Mixer::Guard guard = audio::Mixer::Instance().Lock();
     pan_ = pan;
@@ -297,17 +293,13 @@ HRESULT DSoundBuffer::SetPan(LONG pan)
 
 HRESULT DSoundBuffer::SetFrequency(DWORD frequency)
 {
-    if (IsPrimary()) {
-        return DSERR_INVALIDCALL;
-    }
-    if (!(flags_ & DSBCAPS_CTRLFREQUENCY)) {
-        return DSERR_CONTROLUNAVAIL;
-    }
     if (frequency == DSBFREQUENCY_ORIGINAL) {
         frequency = format_.nSamplesPerSec;
     }
-    if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX) {
-        return DSERR_INVALIDPARAM;
+    const HRESULT checked =
+        CheckControl(DSBCAPS_CTRLFREQUENCY, frequency >= DSBFREQUENCY_MIN && frequency <= DSBFREQUENCY_MAX);
+    if (FAILED(checked)) {
+        return checked;
     }
     audio::Mixer::Guard guard = audio::Mixer::Instance().Lock();
     frequency_ = frequency;

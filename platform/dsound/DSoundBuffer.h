@@ -40,6 +40,8 @@ private:
     DSoundBuffer(DSoundDevice* device, DWORD flags, const WAVEFORMATEX& format, std::shared_ptr<SampleMemory> samples);
     ~DSoundBuffer() override;
     bool IsPrimary() const { return !voice_; }
+    // A control call needs a secondary buffer made with the control, and a value in range.
+    HRESULT CheckControl(DWORD capability, bool inRange) const;
 
     std::atomic<ULONG> refs_{1};
     DSoundDevice* device_;

@@ -53,8 +53,16 @@ void CopyName(CHAR (&target)[N], const char* text)
     std::strncpy(target, text, N - 1);
 }
 
-MMRESULT CheckDetails(LPMIXERCONTROLDETAILS details)
+// One unsigned value of the volume control, asked with the given query flag.
+MMRESULT CheckDetailsCall(MixerState& state, HMIXEROBJ object, LPMIXERCONTROLDETAILS details, DWORD flags,
+                          DWORD query)
 {
+    if (MMRESULT result = CheckObject(state, object, flags)) {
+        return result;
+    }
+    if ((flags & ~kObjectTypeMask) != query) {
+        return MMSYSERR_INVALFLAG;
+    }
     if (!details || details->cbStruct < sizeof(MIXERCONTROLDETAILS) || !details->paDetails ||
         details->cbDetails < sizeof(MIXERCONTROLDETAILS_UNSIGNED)) {
         return MMSYSERR_INVALPARAM;
@@ -187,13 +195,7 @@ MMRESULT mixerGetControlDetailsA(HMIXEROBJ object, LPMIXERCONTROLDETAILS details
 {
     MixerState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    if (MMRESULT result = CheckObject(state, object, flags)) {
-        return result;
-    }
-    if ((flags & ~kObjectTypeMask) != MIXER_GETCONTROLDETAILSF_VALUE) {
-        return MMSYSERR_INVALFLAG;
-    }
-    if (MMRESULT result = CheckDetails(details)) {
+    if (MMRESULT result = CheckDetailsCall(state, object, details, flags, MIXER_GETCONTROLDETAILSF_VALUE)) {
         return result;
     }
     static_cast<LPMIXERCONTROLDETAILS_UNSIGNED>(details->paDetails)->dwValue = state.level;
@@ -204,13 +206,7 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ object, LPMIXERCONTROLDETAILS details,
 {
     MixerState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    if (MMRESULT result = CheckObject(state, object, flags)) {
-        return result;
-    }
-    if ((flags & ~kObjectTypeMask) != MIXER_SETCONTROLDETAILSF_VALUE) {
-        return MMSYSERR_INVALFLAG;
-    }
-    if (MMRESULT result = CheckDetails(details)) {
+    if (MMRESULT result = CheckDetailsCall(state, object, details, flags, MIXER_SETCONTROLDETAILSF_VALUE)) {
         return result;
     }
     // Above the control's maximum is taken as the maximum, as volume controls do.

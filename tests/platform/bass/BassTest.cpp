@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -510,6 +513,42 @@ TEST_F(BassTest, StreamsAndSoundEffectsShareTheMasterVolume)
     ASSERT_EQ(mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_OBJECTF_HMIXER), MMSYSERR_NOERROR);
     EXPECT_NEAR(Render(1)[0], 5000, 1.0);
     mixerClose(mixer);
+}
+
+// Not offline: SDL's dummy driver mixes on its own thread while other threads load, play and
+// free streams, as the loading thread and the main thread do.
+TEST(BassDeviceTest, TheDeviceMixesWhileOtherThreadsLoadAndFree)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0); // never a real device from a test
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
+    EXPECT_TRUE(Mixer::Instance().IsDeviceOpen());
+    const std::string wav = Wav(2, 16, 44100, Ramp(882)); // 10 ms
+    const std::string module = TinyModule();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 100; ++i) {
+                const DWORD h = t == 0 ? BASS_MusicLoad(TRUE, module.data(), 0, static_cast<DWORD>(module.size()), 0x204, 0)
+                                       : BASS_StreamCreateFile(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), 0);
+                BASS_ChannelPlay(h, FALSE);
+                BASS_ChannelSetAttributes(h, -1, i % 100, -101);
+                t == 0 ? BASS_MusicFree(h) : BASS_StreamFree(h);
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    HSTREAM s = BASS_StreamCreateFile(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), 0);
+    ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
+    DWORD active = BASS_ACTIVE_PLAYING;
+    for (int i = 0; i < 500 && active == BASS_ACTIVE_PLAYING; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        active = BASS_ChannelIsActive(s);
+    }
+    EXPECT_EQ(active, static_cast<DWORD>(BASS_ACTIVE_STOPPED)) << "10 ms of sound still playing after 5 s";
+    ASSERT_TRUE(BASS_Free());
+    EXPECT_FALSE(Mixer::Instance().IsDeviceOpen());
 }
 
 TEST(BassModuleTest, EveryBoundEntryOfTheNewerGenerationIsThere)
