@@ -3,6 +3,7 @@
 #include "platform/win32/WinTypes.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/Errors.h"
+#include "platform/win32/FileMapping.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Handles.h"
