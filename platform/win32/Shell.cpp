@@ -1,11 +1,20 @@
 #include "platform/win32/Shell.h"
+#include "platform/win32/PathMap.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <climits>
+#include <mutex>
+#include <spawn.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -83,3 +92,89 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path)
     std::memcpy(path, result.c_str(), result.size() + 1);
     return S_OK;
 }
+
+namespace {
+
+std::mutex gHookMutex;
+platform::ShellOpenHook gOpenHook;
+
+bool IsWebAddress(const std::string& text)
+{
+    bool scheme = strncasecmp(text.c_str(), "http://", 7) == 0 || strncasecmp(text.c_str(), "https://", 8) == 0;
+    if (!scheme)
+        return false;
+    // No spaces or control characters: what reaches the opener is one plain address.
+    for (unsigned char c : text)
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// The program's own dump page: "<data folder>/.../_dump/imagelist.html", an existing file.
+bool IsDumpPage(const std::string& path, std::string* resolved)
+{
+    std::string real = RealPath(platform::MapPath(path));
+    std::string data = RealPath(DataFolder());
+    if (real.empty() || data.empty() || real.compare(0, data.size() + 1, data + "/") != 0)
+        return false;
+    const std::string tail = "/_dump/imagelist.html";
+    if (real.size() < tail.size() || real.compare(real.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    *resolved = real;
+    return true;
+}
+
+bool Launch(const std::string& target)
+{
+    platform::ShellOpenHook hook;
+    {
+        std::lock_guard<std::mutex> lock(gHookMutex);
+        hook = gOpenHook;
+    }
+    if (hook)
+        return hook(target);
+    char program[] = "xdg-open";
+    std::string argument = target;
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+        return false;
+    // Reap the opener when it ends; the program does not wait for the browser.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+
+HINSTANCE Result(intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
+
+} // namespace
+
+HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, int)
+{
+    if (!file || (verb && strcasecmp(verb, "open") != 0))
+        return Result(SE_ERR_NOASSOC);
+    std::string target = file;
+    if (!IsWebAddress(target)) {
+        std::string page;
+        if (!IsDumpPage(target, &page))
+            return Result(SE_ERR_ACCESSDENIED);
+        target = page;
+    }
+    return Launch(target) ? Result(42) : Result(SE_ERR_NOASSOC);
+}
+
+namespace platform {
+void SetShellOpenHook(ShellOpenHook hook)
+{
+    std::lock_guard<std::mutex> lock(gHookMutex);
+    gOpenHook = std::move(hook);
+}
+} // namespace platform

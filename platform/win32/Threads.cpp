@@ -1,6 +1,7 @@
 #include "platform/win32/Threads.h"
 
 #include <atomic>
+#include <climits>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -57,3 +58,38 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
 
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+namespace {
+struct ThreadStart {
+    void (*start)(void*);
+    void* argument;
+};
+
+void* RunThread(void* data)
+{
+    ThreadStart start = *static_cast<ThreadStart*>(data);
+    delete static_cast<ThreadStart*>(data);
+    start.start(start.argument);
+    return nullptr;
+}
+} // namespace
+
+uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argument)
+{
+    if (!start)
+        return static_cast<uintptr_t>(-1);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    if (stackSize)
+        pthread_attr_setstacksize(&attr, stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : stackSize);
+    auto* data = new ThreadStart{start, argument};
+    pthread_t thread;
+    int result = pthread_create(&thread, &attr, RunThread, data);
+    pthread_attr_destroy(&attr);
+    if (result != 0) {
+        delete data;
+        return static_cast<uintptr_t>(-1);
+    }
+    return static_cast<uintptr_t>(thread);
+}

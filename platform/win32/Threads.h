@@ -2,8 +2,8 @@
 // Win32 stand-in, threads and locks: re-entrant critical sections (with TryEnter) over
 // POSIX recursive mutexes, interlocked counters, thread priorities (kept per thread, no
 // effect on scheduling), the current thread's id.
-// Not provided: thread creation beyond what the runtime's _beginthread offers, events,
-// waits on handles.
+// The runtime's _beginthread starts a detached POSIX thread (its handle cannot be waited on).
+// Not provided: other thread creation, events, waits on handles.
 #include "platform/win32/WinTypes.h"
 
 #include <pthread.h>
@@ -35,4 +35,7 @@ HANDLE GetCurrentThread();
 int GetThreadPriority(HANDLE thread);
 BOOL SetThreadPriority(HANDLE thread, int priority);
 DWORD GetCurrentThreadId();
+
+// -1 (as an unsigned value) when the thread cannot be started; stackSize 0 is the default.
+uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argument);
 DWORD GetCurrentProcessId();
