@@ -6,6 +6,7 @@
 #include "framework/CriticalSection.h"
 #include "framework/Ratio.h"
 #include "framework/Rect.h"
+#include "graphics/DXError.h"
 #include "graphics/DrawState.h"
 #include "graphics/Matrix4.h"
 #include "graphics/TexturedDraw.h"
@@ -121,7 +122,7 @@ public:
     HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, IDirect3DSurface9** surface);
 
     // Records a failed call under the settings value "Test3D\RuntimeError"; true on failure.
-    static bool CheckDXError(const char* context, HRESULT result);
+    static bool CheckDXError(const char* context, HRESULT result) { return ::CheckDXError(context, result); }
 
     // Scene, state caches and draw wrappers; the caller holds deviceLock.
     bool BeginScene();
