@@ -3,6 +3,7 @@
 #include "platform/d3d9/DisplayModes.h"
 
 #include "platform/d3d9/TestControls.h"
+#include "platform/win32/Video.h"
 
 #include <SDL.h>
 
@@ -13,14 +14,7 @@ namespace platform::d3d9 {
 
 DisplayModes::DisplayModes()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
-        startedVideo_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
-DisplayModes::~DisplayModes()
-{
-    if (startedVideo_)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    platform::EnsureVideo();
 }
 
 bool DisplayModes::DesktopMode(D3DDISPLAYMODE* mode) const

@@ -1,0 +1,214 @@
+// Present: the frame kept in memory, injected device loss, presenting from another thread,
+// and the upload into the SDL window behind the device's window.
+#include "tests/platform/d3d9/DeviceFixture.h"
+
+#include "platform/d3d9/FramePresenter.h"
+#include "platform/d3d9/PresentService.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WindowBridge.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+using namespace d3d9test;
+using platform::d3d9::PresentedFrame;
+
+using PresentTest = DeviceFixture;
+
+TEST_F(PresentTest, PresentKeepsAnOpaqueCopyOfTheBackBuffer)
+{
+    CreateDevice(8, 4);
+    PresentedFrame frame;
+    EXPECT_FALSE(platform::d3d9::GetPresentedFrame(device_, &frame)); // nothing presented yet
+    IDirect3DSurface9* back = BackBuffer();
+    const RECT left = {0, 0, 4, 4};
+    ASSERT_EQ(device_->ColorFill(back, nullptr, 0x00000080), D3D_OK);
+    ASSERT_EQ(device_->ColorFill(back, &left, 0x00FF0000), D3D_OK);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_TRUE(platform::d3d9::GetPresentedFrame(device_, &frame));
+    EXPECT_EQ(frame.width, 8);
+    EXPECT_EQ(frame.height, 4);
+    EXPECT_EQ(frame.number, 1u);
+    EXPECT_EQ(frame.pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(frame.pixels[7], 0xFF000080u);
+
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL); // inside a scene
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    const RECT r = {0, 0, 1, 1};
+    EXPECT_EQ(device_->Present(&r, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_TRUE(platform::d3d9::GetPresentedFrame(device_, &frame));
+    EXPECT_EQ(frame.number, 2u);
+}
+
+TEST_F(PresentTest, AnInjectedFailureLosesExactlyTheNextPresents)
+{
+    IDirect3DSurface9* back = BackBuffer();
+    ASSERT_EQ(device_->ColorFill(back, nullptr, 0x00111111), D3D_OK);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    platform::d3d9::FailNextPresents(2);
+    ASSERT_EQ(device_->ColorFill(back, nullptr, 0x00222222), D3D_OK);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    PresentedFrame frame;
+    ASSERT_TRUE(platform::d3d9::GetPresentedFrame(device_, &frame));
+    EXPECT_EQ(frame.number, 1u);
+    EXPECT_EQ(frame.pixels[0], 0xFF111111u); // the lost presents showed nothing
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_TRUE(platform::d3d9::GetPresentedFrame(device_, &frame));
+    EXPECT_EQ(frame.pixels[0], 0xFF222222u);
+}
+
+namespace {
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A real window of the window stand-in (under the dummy driver), with its client size.
+HWND MakeWindow(int width, int height)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = PlainProc;
+        wc.lpszClassName = L"PresentTestWindow";
+        registered = RegisterClassW(&wc) != 0;
+    }
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU; // a captioned window, not full screen
+    RECT outer = {0, 0, width, height};
+    AdjustWindowRect(&outer, style, FALSE);
+    HWND window = CreateWindowExW(0, L"PresentTestWindow", L"Present", style, 0, 0, outer.right - outer.left,
+                                  outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
+    if (window)
+        ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+uint32_t WindowPixel(HWND window, int x, int y)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(platform::SDLWindowFromHWND(window));
+    if (!surface || x >= surface->w || y >= surface->h)
+        return 0xDEADBEEF;
+    const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    uint32_t p = 0;
+    std::memcpy(&p, row + x * 4, 4);
+    Uint8 r, g, b;
+    SDL_GetRGB(p, surface->format, &r, &g, &b);
+    return Argb(255, r, g, b);
+}
+
+struct WindowPresentTest : PresentTest {
+    HWND window = nullptr;
+    void SetUp() override
+    {
+        PresentTest::SetUp();
+        platform::d3d9::SetUploadWithoutDisplay(true);
+        window = MakeWindow(64, 32);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(platform::SDLWindowFromHWND(window), nullptr);
+        if (device_)
+            device_->Release();
+        // The back buffer is half the client size: the upload scales it to the window.
+        D3DPRESENT_PARAMETERS p = {};
+        p.BackBufferWidth = 32;
+        p.BackBufferHeight = 16;
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.BackBufferCount = 1;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.hDeviceWindow = window;
+        p.Windowed = TRUE;
+        device_ = nullptr;
+        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x44, &p, &device_), D3D_OK);
+    }
+    void TearDown() override
+    {
+        PresentTest::TearDown();
+        platform::d3d9::SetUploadWithoutDisplay(false);
+        if (window)
+            DestroyWindow(window);
+    }
+};
+
+} // namespace
+
+TEST_F(WindowPresentTest, PresentOnTheMainThreadReachesTheWindowScaled)
+{
+    IDirect3DSurface9* back = BackBuffer();
+    const RECT right = {16, 0, 32, 16};
+    ASSERT_EQ(device_->ColorFill(back, nullptr, 0x00FF0000), D3D_OK);
+    ASSERT_EQ(device_->ColorFill(back, &right, 0x000000FF), D3D_OK);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(WindowPixel(window, 2, 2), 0xFFFF0000u);
+    EXPECT_EQ(WindowPixel(window, 28, 30), 0xFFFF0000u);
+    EXPECT_EQ(WindowPixel(window, 36, 2), 0xFF0000FFu); // back-buffer column 18 of 32
+    EXPECT_EQ(WindowPixel(window, 62, 30), 0xFF0000FFu);
+}
+
+TEST_F(WindowPresentTest, APresentFromAnotherThreadWaitsForTheMainThread)
+{
+    IDirect3DSurface9* back = BackBuffer();
+    ASSERT_EQ(device_->ColorFill(back, nullptr, 0x00102030), D3D_OK);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(WindowPixel(window, 10, 10), 0xFF102030u);
+
+    // The cursor thread's present: stored at once, shown only when the main thread pumps.
+    ASSERT_EQ(device_->ColorFill(back, nullptr, 0x00405060), D3D_OK);
+    HRESULT result = E_FAIL;
+    std::thread cursor([&] { result = device_->Present(nullptr, nullptr, nullptr, nullptr); });
+    cursor.join();
+    EXPECT_EQ(result, D3D_OK);
+    PresentedFrame frame;
+    ASSERT_TRUE(platform::d3d9::GetPresentedFrame(device_, &frame));
+    EXPECT_EQ(frame.number, 2u);
+    EXPECT_EQ(frame.pixels[0], 0xFF405060u);
+    EXPECT_EQ(WindowPixel(window, 10, 10), 0xFF102030u);
+    platform::d3d9::ServicePendingPresents();
+    EXPECT_EQ(WindowPixel(window, 10, 10), 0xFF405060u);
+}
+
+TEST_F(WindowPresentTest, TheDeviceMayOutliveItsWindow)
+{
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_TRUE(DestroyWindow(window));
+    window = nullptr;
+    // No window any more: the frame is kept, nothing is uploaded, and release is clean.
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    platform::d3d9::ServicePendingPresents();
+    PresentedFrame frame;
+    ASSERT_TRUE(platform::d3d9::GetPresentedFrame(device_, &frame));
+    EXPECT_EQ(frame.number, 2u);
+}
+
+TEST_F(PresentTest, ConcurrentDrawsAndPresentsAreSerialised)
+{
+    // The main thread draws while another thread presents: every call is serialised, nothing
+    // tears the device state (checked under the sanitizers). A present that lands inside one of
+    // the main thread's scenes is refused as Direct3D refuses it.
+    IDirect3DSurface9* target = MakeTarget(64, 64);
+    IDirect3DTexture9* texture = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFF808080u));
+    std::atomic<int> unexpected{0};
+    std::thread cursor([&] {
+        for (int i = 0; i < 300; ++i) {
+            const HRESULT hr = device_->Present(nullptr, nullptr, nullptr, nullptr);
+            if (hr != D3D_OK && hr != D3DERR_INVALIDCALL)
+                ++unexpected;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        Begin2D(target);
+        device_->SetTexture(0, texture);
+        DrawQuad(float(i % 40), 3, 20, 20, 0, 0, 1, 1);
+        End2D();
+    }
+    cursor.join();
+    EXPECT_EQ(unexpected.load(), 0);
+    const std::vector<uint32_t> got = Read(target);
+    EXPECT_EQ(got[10 * 64 + 30], 0xFF808080u);
+}

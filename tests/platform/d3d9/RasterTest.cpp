@@ -1,0 +1,608 @@
+// Pixel-exact behaviour of the software device, read back through GetRenderTargetData.
+#include "tests/platform/d3d9/DeviceFixture.h"
+
+#include "platform/d3d9/BlendKernels.h"
+
+#include <cmath>
+#include <functional>
+
+using namespace d3d9test;
+
+namespace {
+
+struct Lcg {
+    uint32_t state;
+    uint32_t Next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    uint32_t Premultiplied()
+    {
+        const uint32_t a = Next() & 0xFF;
+        auto c = [&] { return a ? Next() % (a + 1) : 0; };
+        return Argb(a, c(), c(), c());
+    }
+};
+
+std::vector<uint32_t> Solid(int count, uint32_t colour)
+{
+    return std::vector<uint32_t>(size_t(count), colour);
+}
+
+using RasterTest = DeviceFixture;
+
+enum class Path { Rect, Indexed, Triangles };
+
+const char* PathName(Path p)
+{
+    return p == Path::Rect ? "strip quad" : (p == Path::Indexed ? "indexed quad" : "two triangles");
+}
+
+} // namespace
+
+// The fixture's draw helpers are protected; the tests reach them through this subclass.
+class PixelTest : public RasterTest {
+protected:
+    void Quad(Path path, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+              uint32_t diffuse = 0xFFFFFFFFu)
+    {
+        switch (path) {
+        case Path::Rect:
+            DrawQuad(x, y, w, h, u0, v0, u1, v1, diffuse);
+            break;
+        case Path::Indexed:
+            DrawQuadIndexed(x, y, w, h, u0, v0, u1, v1, diffuse);
+            break;
+        case Path::Triangles:
+            DrawQuadAsTriangles(x, y, w, h, u0, v0, u1, v1, diffuse);
+            break;
+        }
+    }
+};
+
+TEST_F(PixelTest, EachBlendSetUpOnKnownColours)
+{
+    struct Case {
+        const char* name;
+        Mode mode;
+        uint32_t source;  // texel, drawn with white diffuse unless tint is set
+        uint32_t tint;
+        uint32_t dest;
+        uint32_t expected;
+    } cases[] = {
+        {"premultiplied over white", Mode::Normal, Argb(128, 128, 0, 0), 0xFFFFFFFF, 0xFFFFFFFF, Argb(255, 255, 127, 127)},
+        {"transparent source keeps dest", Mode::Normal, 0, 0xFFFFFFFF, Argb(255, 16, 32, 48), Argb(255, 16, 32, 48)},
+        {"opaque source replaces", Mode::Normal, Argb(255, 1, 2, 3), 0xFFFFFFFF, Argb(90, 9, 9, 9), Argb(255, 1, 2, 3)},
+        {"premultiplied tint over black", Mode::Normal, 0xFFFFFFFF, Argb(128, 128, 64, 0), Argb(255, 0, 0, 0),
+         Argb(255, 128, 64, 0)},
+        {"additive saturates", Mode::Additive, Argb(128, 100, 64, 0), 0xFFFFFFFF, Argb(255, 100, 200, 250),
+         Argb(255, 200, 255, 250)},
+        {"subtract: destination minus source", Mode::Subtract, Argb(255, 50, 150, 25), 0xFFFFFFFF,
+         Argb(255, 200, 100, 50), Argb(0, 150, 0, 25)},
+        {"straight alpha over white", Mode::StraightAlpha, Argb(128, 255, 0, 0), 0xFFFFFFFF, 0xFFFFFFFF,
+         Argb(255, 255, 127, 127)},
+        {"straight alpha over transparent", Mode::StraightAlpha, Argb(128, 255, 0, 0), 0xFFFFFFFF, 0,
+         Argb(128, 128, 0, 0)},
+        {"opaque mode copies alpha too", Mode::Opaque, Argb(10, 20, 30, 40), 0xFFFFFFFF, 0xFFFFFFFF,
+         Argb(10, 20, 30, 40)},
+    };
+    for (const Case& c : cases) {
+        for (Path path : {Path::Rect, Path::Triangles}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + PathName(path) + ", mode " + ModeName(c.mode));
+            IDirect3DSurface9* target = MakeTarget(8, 8, D3DFMT_A8R8G8B8, c.dest);
+            IDirect3DTexture9* texture = MakeTexture(2, 2, Solid(4, c.source));
+            Begin2D(target);
+            SetMode(c.mode);
+            device_->SetTexture(0, texture);
+            Quad(path, 2, 2, 4, 4, 0, 0, 1, 1, c.tint);
+            End2D();
+            const std::vector<uint32_t> pixels = Read(target);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
+                    EXPECT_TRUE(NearPixel(pixels[y * 8 + x], inside ? c.expected : c.dest, inside ? 1 : 0))
+                        << "at " << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST_F(PixelTest, HalfPixelShiftedBlitCopiesTexelsExactly)
+{
+    // A 37 x 23 image in a 64 x 32 texture, as texture pieces hold images, drawn at (5, 7).
+    const int tw = 64, th = 32, w = 37, h = 23, px = 5, py = 7;
+    Lcg random{7};
+    std::vector<uint32_t> texels(size_t(tw) * th);
+    for (uint32_t& t : texels)
+        t = random.Premultiplied();
+    for (Mode mode : {Mode::Opaque, Mode::Normal}) {
+        for (Path path : {Path::Rect, Path::Indexed, Path::Triangles}) {
+            SCOPED_TRACE(std::string(PathName(path)) + ", mode " + ModeName(mode));
+            IDirect3DSurface9* target = MakeTarget(48, 32);
+            IDirect3DTexture9* texture = MakeTexture(tw, th, texels);
+            Begin2D(target);
+            SetMode(mode);
+            device_->SetTexture(0, texture);
+            Quad(path, px, py, w, h, 0, 0, float(w) / tw, float(h) / th);
+            End2D();
+            const std::vector<uint32_t> pixels = Read(target);
+            int wrong = 0;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    const bool inside = x >= px && x < px + w && y >= py && y < py + h;
+                    const uint32_t expected = inside ? texels[(y - py) * tw + (x - px)] : 0u;
+                    if (pixels[y * 48 + x] != expected && wrong++ < 5)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixels[y * 48 + x]
+                                      << " expected " << expected;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+TEST_F(PixelTest, SetRenderTargetResetsViewportAndScissorToTheWholeTarget)
+{
+    // The image (50 x 40) is smaller than its surface (64 x 48), as with rounded-up pieces:
+    // the projection maps the whole surface, so only a viewport of the whole surface places
+    // the drawing 1:1.
+    IDirect3DSurface9* small = MakeTarget(16, 16);
+    IDirect3DSurface9* target = MakeTarget(64, 48);
+    ASSERT_EQ(device_->SetRenderTarget(0, small), D3D_OK);
+    D3DVIEWPORT9 vp = {2, 2, 8, 8, 0.0f, 1.0f};
+    ASSERT_EQ(device_->SetViewport(&vp), D3D_OK);
+    RECT scissor = {1, 1, 3, 3};
+    ASSERT_EQ(device_->SetScissorRect(&scissor), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE), D3D_OK);
+
+    Begin2D(target, 50, 40);
+    platform::d3d9::DeviceStateSnapshot state;
+    ASSERT_TRUE(platform::d3d9::GetDeviceState(device_, &state));
+    EXPECT_EQ(state.viewport.X, 0u);
+    EXPECT_EQ(state.viewport.Y, 0u);
+    EXPECT_EQ(state.viewport.Width, 64u);
+    EXPECT_EQ(state.viewport.Height, 48u);
+    EXPECT_EQ(state.scissor.right, 64);
+    EXPECT_EQ(state.scissor.bottom, 48);
+    EXPECT_EQ(state.renderStates[D3DRS_SCISSORTESTENABLE], DWORD(TRUE)); // the enable stays
+
+    SetMode(Mode::Opaque);
+    DrawQuad(0, 0, 50, 40, 0, 0, 1, 1, Argb(255, 255, 0, 0));
+    End2D();
+    const std::vector<uint32_t> pixels = Read(target);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(pixels[y * 64 + x], (x < 50 && y < 40) ? Argb(255, 255, 0, 0) : 0u) << x << "," << y;
+}
+
+TEST_F(PixelTest, ScissorRectangleBoundsAreExclusiveAtRightAndBottom)
+{
+    struct Case {
+        const char* name;
+        RECT scissor;
+        BOOL enabled;
+        RECT expected;
+    } cases[] = {
+        {"a truncated clip rectangle", {10, 20, 16, 25}, TRUE, {10, 20, 16, 25}},
+        {"partly outside the target", {-5, -5, 3, 3}, TRUE, {0, 0, 3, 3}},
+        {"switched off", {10, 20, 16, 25}, FALSE, {0, 0, 32, 32}},
+        {"empty", {8, 8, 8, 12}, TRUE, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DSurface9* target = MakeTarget(32, 32);
+        Begin2D(target);
+        SetMode(Mode::Opaque);
+        device_->SetScissorRect(&c.scissor);
+        device_->SetRenderState(D3DRS_SCISSORTESTENABLE, c.enabled);
+        DrawQuad(0, 0, 32, 32, 0, 0, 1, 1, 0xFFFFFFFF);
+        End2D();
+        const std::vector<uint32_t> pixels = Read(target);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool inside = x >= c.expected.left && x < c.expected.right && y >= c.expected.top &&
+                                    y < c.expected.bottom;
+                ASSERT_EQ(pixels[y * 32 + x], inside ? 0xFFFFFFFFu : 0u) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(PixelTest, CullModesDropClockwiseOrCounterClockwiseQuads)
+{
+    struct Case {
+        DWORD cull;
+        bool mirrored;
+        bool drawn;
+    } cases[] = {
+        {D3DCULL_NONE, false, true}, {D3DCULL_NONE, true, true}, {D3DCULL_CW, false, true},
+        {D3DCULL_CW, true, false},   {D3DCULL_CCW, false, false}, {D3DCULL_CCW, true, true},
+    };
+    for (const Case& c : cases) {
+        for (Path path : {Path::Rect, Path::Indexed, Path::Triangles}) {
+            SCOPED_TRACE(std::string(PathName(path)) + " cull " + std::to_string(c.cull) +
+                         (c.mirrored ? " mirrored" : " plain"));
+            IDirect3DSurface9* target = MakeTarget(16, 16);
+            Begin2D(target);
+            SetMode(Mode::Opaque);
+            device_->SetRenderState(D3DRS_CULLMODE, c.cull);
+            // Mirrored left to right: the corners run from x = 12 back to x = 2.
+            if (c.mirrored)
+                Quad(path, 12, 2, -10, 10, 0, 0, 1, 1, 0xFFFFFFFF);
+            else
+                Quad(path, 2, 2, 10, 10, 0, 0, 1, 1, 0xFFFFFFFF);
+            End2D();
+            const std::vector<uint32_t> pixels = Read(target);
+            int covered = 0;
+            for (uint32_t p : pixels)
+                covered += p != 0;
+            EXPECT_EQ(covered, c.drawn ? 100 : 0);
+        }
+    }
+}
+
+TEST_F(PixelTest, StageOneModulatesTheSecondTextureWithItsOwnCoordinates)
+{
+    IDirect3DSurface9* target = MakeTarget(8, 8);
+    // Stage 1 reads the second coordinate pair: its texture's left half is the mask colour.
+    IDirect3DTexture9* first = MakeTexture(2, 2, Solid(4, Argb(255, 200, 100, 50)));
+    IDirect3DTexture9* mask = MakeTexture(2, 1, {Argb(128, 128, 255, 0), Argb(0, 0, 0, 0)});
+    for (bool bound : {true, false}) {
+        SCOPED_TRACE(bound ? "second texture bound" : "stage 1 unbound");
+        Begin2D(target);
+        SetMode(Mode::Opaque);
+        device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+        device_->SetTexture(0, first);
+        device_->SetTexture(1, bound ? mask : nullptr);
+        device_->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        const DualVertex v[4] = {
+            {-0.5f, -0.5f, 0, 0xFFFFFFFF, 0, 0, 0, 0},
+            {-0.5f, 7.5f, 0, 0xFFFFFFFF, 0, 1, 0, 1},
+            {7.5f, -0.5f, 0, 0xFFFFFFFF, 1, 0, 0.5f, 0},
+            {7.5f, 7.5f, 0, 0xFFFFFFFF, 1, 1, 0.5f, 1},
+        };
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(DualVertex)), D3D_OK);
+        End2D();
+        const std::vector<uint32_t> pixels = Read(target);
+        const uint32_t expected = bound ? Argb(128, 100, 100, 0) : Argb(255, 200, 100, 50);
+        for (uint32_t p : pixels)
+            ASSERT_TRUE(NearPixel(p, expected, 1));
+    }
+}
+
+TEST_F(PixelTest, UntexturedDrawsGiveTheDiffuseColour)
+{
+    IDirect3DSurface9* target = MakeTarget(32, 32);
+    Begin2D(target);
+    SetMode(Mode::Opaque);
+    DrawQuad(0, 0, 32, 16, 0, 0, 0, 0, Argb(255, 10, 20, 30));
+    // Gouraud: red, green and blue corners meet near a third each at the centroid.
+    const TexVertex tri[3] = {
+        {0, 16, 0, Argb(255, 255, 0, 0), 0, 0}, {31, 16, 0, Argb(255, 0, 255, 0), 0, 0},
+        {15.5f, 31, 0, Argb(255, 0, 0, 255), 0, 0}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(TexVertex)), D3D_OK);
+    End2D();
+    const std::vector<uint32_t> pixels = Read(target);
+    for (int i = 0; i < 32 * 16; ++i)
+        ASSERT_EQ(pixels[i], Argb(255, 10, 20, 30));
+    EXPECT_TRUE(NearPixel(pixels[21 * 32 + 16], Argb(255, 85, 85, 85), 12));
+    EXPECT_TRUE(NearPixel(pixels[16 * 32 + 1], Argb(255, 247, 8, 0), 4));
+}
+
+TEST_F(PixelTest, SharedEdgesAreCoveredExactlyOnce)
+{
+    // A fan of triangles with edges at awkward slopes and sub-pixel vertices, added up: every
+    // pixel centre inside the polygon is reached exactly once.
+    IDirect3DSurface9* target = MakeTarget(40, 40);
+    Begin2D(target);
+    SetMode(Mode::Additive);
+    const float cx = 19.3f, cy = 20.1f;
+    const int n = 7;
+    std::vector<TexVertex> fan;
+    fan.push_back({cx, cy, 0, Argb(16, 16, 16, 16), 0, 0});
+    std::vector<std::pair<double, double>> ring;
+    for (int i = 0; i <= n; ++i) {
+        const double a = 2 * M_PI * i / n + 0.3;
+        const double x = cx + 15.7 * std::cos(a), y = cy + 14.9 * std::sin(a);
+        fan.push_back({float(x), float(y), 0, Argb(16, 16, 16, 16), 0, 0});
+        ring.push_back({x, y});
+    }
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, n, fan.data(), sizeof(TexVertex)), D3D_OK);
+    End2D();
+    const std::vector<uint32_t> pixels = Read(target);
+    int inside = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const uint32_t p = pixels[y * 40 + x];
+            ASSERT_TRUE(p == 0 || p == Argb(16, 16, 16, 16)) << "pixel " << x << "," << y << " drawn twice";
+            // Clearly inside the polygon (more than 0.01 px from every edge) must be drawn.
+            bool strictly = true;
+            for (int i = 0; i < n; ++i) {
+                const double ex = ring[i + 1].first - ring[i].first, ey = ring[i + 1].second - ring[i].second;
+                const double cross = (ex * (y - ring[i].second) - ey * (x - ring[i].first)) / std::hypot(ex, ey);
+                strictly = strictly && cross > 0.01;
+            }
+            if (strictly) {
+                ++inside;
+                ASSERT_NE(p, 0u) << "gap at " << x << "," << y;
+            }
+        }
+    EXPECT_GT(inside, 500);
+}
+
+TEST_F(PixelTest, PerspectiveCorrectTexturingAndNearPlaneClipping)
+{
+    // w = z: the quad's right edge is three times as far as its left edge. Its texture's
+    // halves meet at u = 0.5, which lies at the projection of the 3D midpoint (x = 40 of 64),
+    // not at the screen midpoint (32).
+    IDirect3DSurface9* target = MakeTarget(64, 64);
+    Begin2D(target);
+    SetMode(Mode::Opaque);
+    D3DMATRIX p = {};
+    p._11 = 1, p._22 = 1, p._33 = 0.5f, p._34 = 1;
+    device_->SetTransform(D3DTS_PROJECTION, &p);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device_->SetTexture(0, MakeTexture(2, 1, {Argb(255, 0, 0, 0), Argb(255, 255, 255, 255)}));
+    const TexVertex quad[4] = {
+        {-0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {-0.5f, -0.5f, 1, 0xFFFFFFFF, 0, 1},
+        {1.5f, 1.5f, 3, 0xFFFFFFFF, 1, 0},  {1.5f, -1.5f, 3, 0xFFFFFFFF, 1, 1}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexVertex)), D3D_OK);
+    End2D();
+    std::vector<uint32_t> pixels = Read(target);
+    const uint32_t* row = &pixels[32 * 64];
+    int firstWhite = -1;
+    for (int x = 16; x < 48; ++x)
+        if (row[x] == 0xFFFFFFFFu) {
+            firstWhite = x;
+            break;
+        }
+    EXPECT_GE(firstWhite, 39);
+    EXPECT_LE(firstWhite, 41);
+    EXPECT_EQ(row[15], 0u);
+    EXPECT_EQ(row[16], Argb(255, 0, 0, 0));
+
+    // A triangle reaching behind the eye is cut at the near plane (what is left reaches up and
+    // off the target); one wholly behind draws nothing.
+    struct Case {
+        const char* name;
+        TexVertex v[3];
+        bool drawn;
+    } cases[] = {
+        {"crossing the near plane",
+         {{-0.5f, -0.5f, 1, 0xFFFFFFFF, 0, 0}, {0.5f, -0.5f, 1, 0xFFFFFFFF, 0, 0}, {0, 0.5f, -0.5f, 0xFFFFFFFF, 0, 0}},
+         true},
+        {"behind the eye",
+         {{-0.5f, -0.5f, -1, 0xFFFFFFFF, 0, 0}, {0.5f, -0.5f, -1, 0xFFFFFFFF, 0, 0}, {0, 0.5f, -2, 0xFFFFFFFF, 0, 0}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DSurface9* t2 = MakeTarget(64, 64);
+        Begin2D(t2);
+        SetMode(Mode::Opaque);
+        device_->SetTransform(D3DTS_PROJECTION, &p);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, c.v, sizeof(TexVertex)), D3D_OK);
+        End2D();
+        pixels = Read(t2);
+        int drawn = 0;
+        for (uint32_t px : pixels)
+            drawn += px != 0;
+        EXPECT_EQ(pixels[47 * 64 + 32] != 0, c.drawn);   // just above the front edge (y = 48)
+        EXPECT_EQ(pixels[10 * 64 + 32] != 0, c.drawn);   // towards the vanishing point
+        EXPECT_EQ(pixels[50 * 64 + 32], 0u);              // below the front edge
+        if (!c.drawn) {
+            EXPECT_EQ(drawn, 0);
+        }
+    }
+}
+
+TEST_F(PixelTest, FiltersClampAtTheEdges)
+{
+    struct Case {
+        const char* name;
+        DWORD filter;
+        Path path;
+    } cases[] = {{"bilinear, rectangle", D3DTEXF_LINEAR, Path::Rect},
+                 {"bilinear, triangles", D3DTEXF_LINEAR, Path::Triangles},
+                 {"point, rectangle", D3DTEXF_POINT, Path::Rect},
+                 {"point, triangles", D3DTEXF_POINT, Path::Triangles}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DSurface9* target = MakeTarget(8, 1);
+        IDirect3DTexture9* texture = MakeTexture(2, 1, {Argb(255, 0, 0, 0), Argb(255, 255, 255, 255)});
+        Begin2D(target);
+        SetMode(Mode::Opaque);
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+        device_->SetTexture(0, texture);
+        Quad(c.path, 0, 0, 8, 1, 0, 0, 1, 1);
+        End2D();
+        const std::vector<uint32_t> pixels = Read(target);
+        EXPECT_EQ(pixels[0], Argb(255, 0, 0, 0));
+        EXPECT_EQ(pixels[7], Argb(255, 255, 255, 255));
+        if (c.filter == D3DTEXF_POINT) {
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(pixels[x], x < 4 ? Argb(255, 0, 0, 0) : Argb(255, 255, 255, 255)) << x;
+        } else {
+            EXPECT_EQ(pixels[1], Argb(255, 0, 0, 0)); // still clamped to the first texel
+            for (int x = 1; x < 8; ++x)
+                EXPECT_GE(pixels[x] & 0xFF, pixels[x - 1] & 0xFF);
+            EXPECT_TRUE(NearPixel(pixels[3], Argb(255, 96, 96, 96), 1)); // u = 7/16: 3/8 of the way
+        }
+    }
+}
+
+TEST_F(PixelTest, RotatedQuadThroughTheTrianglePathSamplesTexelCentres)
+{
+    // A 4 x 2 texture turned a quarter: u runs down the screen and v from right to left.
+    std::vector<uint32_t> texels(8);
+    for (int i = 0; i < 8; ++i)
+        texels[i] = Argb(255, 30 * i, 255 - 30 * i, i);
+    IDirect3DSurface9* target = MakeTarget(8, 8);
+    IDirect3DTexture9* texture = MakeTexture(4, 2, texels);
+    Begin2D(target);
+    SetMode(Mode::Opaque);
+    device_->SetTexture(0, texture);
+    // Screen rectangle x 1..2, y 1..4 (2 wide, 4 high); corners carry the turned coordinates.
+    const TexVertex v[4] = {
+        {0.5f, 0.5f, 0, 0xFFFFFFFF, 0, 1}, {0.5f, 4.5f, 0, 0xFFFFFFFF, 1, 1},
+        {2.5f, 0.5f, 0, 0xFFFFFFFF, 0, 0}, {2.5f, 4.5f, 0, 0xFFFFFFFF, 1, 0}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexVertex)), D3D_OK);
+    End2D();
+    const std::vector<uint32_t> pixels = Read(target);
+    for (int y = 1; y <= 4; ++y)
+        for (int x = 1; x <= 2; ++x) {
+            const int u = y - 1, vv = 2 - x; // pixel column 1 shows texel row 1
+            EXPECT_EQ(pixels[y * 8 + x], texels[vv * 4 + u]) << x << "," << y;
+        }
+    EXPECT_EQ(pixels[0], 0u);
+    EXPECT_EQ(pixels[5 * 8 + 1], 0u);
+}
+
+TEST_F(PixelTest, LinesDrawTheirLastPixelAndEachJointOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> points;
+        std::vector<std::pair<int, int>> pixels;
+    } cases[] = {
+        {"horizontal", {{2, 5}, {8, 5}}, {{2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}}},
+        {"vertical upwards", {{3, 6}, {3, 2}}, {{3, 6}, {3, 5}, {3, 4}, {3, 3}, {3, 2}}},
+        {"diagonal", {{0, 0}, {3, 3}}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+        {"strip with a corner", {{1, 1}, {4, 1}, {4, 3}}, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {4, 3}}},
+        {"single point", {{5, 5}, {5, 5}}, {{5, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DSurface9* target = MakeTarget(10, 10);
+        Begin2D(target);
+        SetMode(Mode::Additive);
+        std::vector<TexVertex> v;
+        for (auto [x, y] : c.points)
+            v.push_back({x, y, 0, Argb(16, 16, 16, 16), 0, 0});
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINESTRIP, UINT(v.size() - 1), v.data(), sizeof(TexVertex)), D3D_OK);
+        End2D();
+        const std::vector<uint32_t> pixels = Read(target);
+        std::vector<uint32_t> expected(100, 0);
+        for (auto [x, y] : c.pixels)
+            expected[y * 10 + x] = Argb(16, 16, 16, 16);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(pixels[i], expected[i]) << "pixel " << i % 10 << "," << i / 10;
+    }
+}
+
+TEST_F(PixelTest, BadDrawCallsFailAndDrawNothing)
+{
+    IDirect3DSurface9* target = MakeTarget(8, 8);
+    const TexVertex v[4] = {{-0.5f, -0.5f, 0, 0xFFFFFFFF, 0, 0}, {-0.5f, 7.5f, 0, 0xFFFFFFFF, 0, 1},
+                            {7.5f, -0.5f, 0, 0xFFFFFFFF, 1, 0}, {7.5f, 7.5f, 0, 0xFFFFFFFF, 1, 1}};
+    const uint16_t outOfRange[6] = {0, 1, 2, 2, 1, 4};
+    const uint16_t good[6] = {0, 1, 2, 2, 1, 3};
+    Begin2D(target);
+    SetMode(Mode::Opaque);
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> call;
+    } cases[] = {
+        {"no primitives", [&] { return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, v, sizeof(TexVertex)); }},
+        // What a line list of no points would send: the count wraps to the largest value.
+        {"wrapped primitive count",
+         [&] { return device_->DrawPrimitiveUP(D3DPT_LINESTRIP, 0xFFFFFFFFu, v, sizeof(TexVertex)); }},
+        {"stride shorter than the format", [&] { return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, 16); }},
+        {"index beyond the vertices",
+         [&] {
+             return device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, outOfRange, D3DFMT_INDEX16, v,
+                                                    sizeof(TexVertex));
+         }},
+        {"unknown index format",
+         [&] {
+             return device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, good, D3DFMT_A8R8G8B8, v,
+                                                    sizeof(TexVertex));
+         }},
+        {"no vertex data", [&] { return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, nullptr, sizeof(TexVertex)); }},
+        {"format without positions",
+         [&] {
+             device_->SetFVF(D3DFVF_DIFFUSE | D3DFVF_TEX1);
+             const HRESULT hr = device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexVertex));
+             device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+             return hr;
+         }},
+        {"outside a scene",
+         [&] {
+             device_->EndScene();
+             const HRESULT hr = device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexVertex));
+             device_->BeginScene();
+             return hr;
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), D3DERR_INVALIDCALL) << c.name;
+    End2D();
+    for (uint32_t p : Read(target))
+        ASSERT_EQ(p, 0u);
+}
+
+TEST(BlendKernelTest, FastLoopsMatchThePerChannelDefinition)
+{
+    using namespace platform::d3d9;
+    struct Case {
+        const char* name;
+        DWORD enable, src, dst, op, separate, srcA, dstA, opA;
+        BlendKind kind;
+    } cases[] = {
+        {"opaque", FALSE, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD, FALSE, 0, 0, 0, BlendKind::Replace},
+        {"premultiplied", TRUE, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, FALSE, 0, 0, 0,
+         BlendKind::PremultipliedOver},
+        {"straight", TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, TRUE, D3DBLEND_ONE,
+         D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, BlendKind::StraightOver},
+        {"additive", TRUE, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD, FALSE, 0, 0, 0, BlendKind::Add},
+        {"subtract", TRUE, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT, FALSE, 0, 0, 0,
+         BlendKind::ReverseSubtract},
+        {"other factors", TRUE, D3DBLEND_SRCALPHA, D3DBLEND_ZERO, D3DBLENDOP_ADD, FALSE, 0, 0, 0, BlendKind::General},
+    };
+    Lcg random{99};
+    for (const Case& c : cases) {
+        DWORD rs[D3DRS_STATE_COUNT] = {};
+        rs[D3DRS_ALPHABLENDENABLE] = c.enable;
+        rs[D3DRS_SRCBLEND] = c.src;
+        rs[D3DRS_DESTBLEND] = c.dst;
+        rs[D3DRS_BLENDOP] = c.op;
+        rs[D3DRS_SEPARATEALPHABLENDENABLE] = c.separate;
+        rs[D3DRS_SRCBLENDALPHA] = c.srcA;
+        rs[D3DRS_DESTBLENDALPHA] = c.dstA;
+        rs[D3DRS_BLENDOPALPHA] = c.opA;
+        for (uint32_t fill : {0u, 0xFF000000u}) {
+            const BlendConfig config = ClassifyBlend(rs, fill);
+            ASSERT_EQ(config.kind, c.kind) << c.name;
+            for (int count : {0, 1, 3, 4, 7, 37}) {
+                std::vector<uint32_t> src(static_cast<size_t>(count)), a(static_cast<size_t>(count)), b;
+                for (int i = 0; i < count; ++i) {
+                    // Opaque, transparent and mixed runs exercise the kernels' shortcuts.
+                    const uint32_t kind = random.Next() % 4;
+                    src[i] = kind == 0 ? (random.Next() | 0xFF000000u) : (kind == 1 ? 0u : random.Next() * 257u);
+                    a[i] = random.Next() * 7919u;
+                }
+                b = a;
+                BlendRow(config, a.data(), src.data(), count);
+                BlendRowReference(config, b.data(), src.data(), count);
+                ASSERT_EQ(a, b) << c.name << ", " << count << " pixels, fill " << fill;
+            }
+        }
+    }
+}
+
+TEST(BlendKernelTest, ModulationRoundsEachProduct)
+{
+    using namespace platform::d3d9;
+    EXPECT_EQ(ModulatePixel(0xFFFFFFFFu, 0x80402010u), 0x80402010u);
+    EXPECT_EQ(ModulatePixel(0x80808080u, 0x80808080u), 0x40404040u); // 128 x 128 / 255 = 64.25
+    Lcg random{5};
+    std::vector<uint32_t> x(29), y(29), out(29), out2(29);
+    for (int i = 0; i < 29; ++i)
+        x[i] = random.Next() * 31u, y[i] = random.Next() * 17u;
+    ModulateRows(x.data(), y.data(), out.data(), 29);
+    ModulateRowByColor(x.data(), y[3], out2.data(), 29);
+    for (int i = 0; i < 29; ++i) {
+        EXPECT_EQ(out[i], ModulatePixel(x[i], y[i]));
+        EXPECT_EQ(out2[i], ModulatePixel(x[i], y[3]));
+    }
+}
