@@ -116,7 +116,8 @@ void Graphics::DrawImageDualTexture(Image* image, float x, float y, const FRect&
     y += transY;
     Color c = ImageColor();
     if (!batching) {
-        destination->DrawDualTexture(image, x, y, &source, second, &secondRect, &c, &drawState);
+        // Clipped as the batched path clips, so a masked image never escapes the clip.
+        destination->DrawDualTextureClipped(image, x, y, &source, second, &secondRect, &clip, &c, &drawState);
         return;
     }
     FRect dest(x, y, source.width, source.height);
