@@ -241,6 +241,18 @@ TEST_F(ImageDeviceTest, RenderTargetWhoseSurfaceIsLargerThanTheImage)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(drawn[(50 + y) * 100 + 90 + x], pattern[y * 4 + x]) << x << "," << y;
     EXPECT_EQ(drawn[49 * 100 + 89], 0u);
+
+    // The viewport covers the whole surface, as the projection does, also before any scene.
+    {
+        ScopedLock lock(d3d->deviceLock);
+        d3d->EndScene();
+        d3d->renderTarget = nullptr;
+        ASSERT_TRUE(target->BeginDrawInto());
+        platform::d3d9::DeviceStateSnapshot state;
+        ASSERT_TRUE(platform::d3d9::GetDeviceState(d3d->device, &state));
+        EXPECT_EQ(state.viewport.Width, target->surfaceDesc.Width);
+        EXPECT_EQ(state.viewport.Height, target->surfaceDesc.Height);
+    }
 }
 
 TEST_F(ImageDeviceTest, RenderTargetChangesAndReadBackOfTheFormerTarget)
