@@ -312,7 +312,18 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
             restoreIfShown();
             break;
         case SDL_WINDOWEVENT_MOVED:
-            if (!record->minimized && (record->clientX != event.data1 || record->clientY != event.data2)) {
+            // On a desktop the decoration is known once the window is on screen: it places the
+            // outer frame from then on. A hidden or minimized window's moves are not its own.
+            if (!record->visible || record->minimized || record->fullScreen)
+                break;
+            if (record->desktop) {
+                int top = 0, left = 0, bottom = 0, right = 0;
+                if (SDL_GetWindowBordersSize(record->sdl, &top, &left, &bottom, &right) == 0) {
+                    record->border = RECT{left, top, right, bottom};
+                    record->borderKnown = true;
+                }
+            }
+            if (record->clientX != event.data1 || record->clientY != event.data2) {
                 record->clientX = event.data1;
                 record->clientY = event.data2;
                 post(WM_MOVE, 0, PackPoint(event.data1, event.data2));

@@ -55,6 +55,9 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Window surfaces (what the software device presents into) stay native: an accelerated
+    // one would make SDL re-create the window, which the desktop then places anew.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SDL_Log("video: %s; continuing without a display", SDL_GetError());
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

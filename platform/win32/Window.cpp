@@ -40,48 +40,66 @@ uint64_t NowMs() { return platform::ClockNowNs() / 1000000ull; }
 // Caller holds the lock.
 RECT OuterRect(const WindowRecord& record)
 {
-    return RECT{record.clientX - record.frame.left, record.clientY - record.frame.top,
-                record.clientX + record.clientWidth + record.frame.right,
-                record.clientY + record.clientHeight + record.frame.bottom};
+    int left = record.clientX - record.border.left;
+    int top = record.clientY - record.border.top;
+    return RECT{left, top, left + record.frame.left + record.clientWidth + record.frame.right,
+                top + record.frame.top + record.clientHeight + record.frame.bottom};
+}
+
+// The position to hand SDL for an outer position. On a desktop SDL places a window that is
+// not on screen by its frame (the window manager adds its decoration inside that corner),
+// and a shown one by its client area. Caller holds the lock.
+SDL_Point SDLPosition(const WindowRecord& record, int outerX, int outerY)
+{
+    if (record.desktop && !(record.visible && record.borderKnown))
+        return SDL_Point{outerX, outerY};
+    return SDL_Point{outerX + record.border.left, outerY + record.border.top};
 }
 
 LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
-// Moves and sizes the client area; sends WM_MOVE and WM_SIZE for what changed.
-void SetClientGeometry(HWND window, int x, int y, int width, int height, bool move, bool size)
+// Moves and sizes the window by its outer frame; sends WM_MOVE and WM_SIZE for what changed.
+void SetOuterGeometry(HWND window, int x, int y, int width, int height, bool move, bool size)
 {
     SDL_Window* sdl = nullptr;
     bool moved = false;
     bool resized = false;
-    bool fullScreen = false;
+    SDL_Point position = {0, 0};
+    int clientX, clientY, clientWidth, clientHeight;
     {
         std::lock_guard<std::mutex> lock(Windows().mutex);
         WindowRecord* record = platform::FindWindowRecord(window);
-        if (!record)
-            return;
-        fullScreen = record->fullScreen;
-        if (fullScreen)
+        if (!record || record->fullScreen)
             return; // a full-screen window keeps covering the desktop
-        if (move && (record->clientX != x || record->clientY != y)) {
-            record->clientX = x;
-            record->clientY = y;
+        int newX = x + record->border.left;
+        int newY = y + record->border.top;
+        int newWidth = std::max(0, width - record->frame.left - record->frame.right);
+        int newHeight = std::max(0, height - record->frame.top - record->frame.bottom);
+        if (move && (record->clientX != newX || record->clientY != newY)) {
+            record->clientX = newX;
+            record->clientY = newY;
+            position = SDLPosition(*record, x, y);
             moved = true;
         }
-        if (size && (record->clientWidth != width || record->clientHeight != height)) {
-            record->clientWidth = width;
-            record->clientHeight = height;
+        if (size && (record->clientWidth != newWidth || record->clientHeight != newHeight)) {
+            record->clientWidth = newWidth;
+            record->clientHeight = newHeight;
             resized = true;
         }
         sdl = record->sdl;
+        clientX = record->clientX;
+        clientY = record->clientY;
+        clientWidth = record->clientWidth;
+        clientHeight = record->clientHeight;
     }
     if (sdl && moved)
-        SDL_SetWindowPosition(sdl, x, y);
+        SDL_SetWindowPosition(sdl, position.x, position.y);
     if (sdl && resized)
-        SDL_SetWindowSize(sdl, std::max(1, width), std::max(1, height));
+        SDL_SetWindowSize(sdl, std::max(1, clientWidth), std::max(1, clientHeight));
     if (moved)
-        platform::SendToWindow(window, WM_MOVE, 0, PackPoint(x, y));
+        platform::SendToWindow(window, WM_MOVE, 0, PackPoint(clientX, clientY));
     if (resized)
-        platform::SendToWindow(window, WM_SIZE, SIZE_RESTORED, PackPoint(width, height));
+        platform::SendToWindow(window, WM_SIZE, SIZE_RESTORED, PackPoint(clientWidth, clientHeight));
 }
 
 } // namespace
@@ -134,8 +152,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     record.title = title ? title : L"";
     record.fullScreen = IsFullScreenStyle(style);
     record.frame = platform::FrameInsets(style);
-    record.clientX = x + record.frame.left;
-    record.clientY = y + record.frame.top;
+    record.border = record.frame;
+    record.clientX = x + record.border.left;
+    record.clientY = y + record.border.top;
     record.clientWidth = std::max(0, width - record.frame.left - record.frame.right);
     record.clientHeight = std::max(0, height - record.frame.top - record.frame.bottom);
 
@@ -149,8 +168,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
             record.clientWidth = display.width;
             record.clientHeight = display.height;
         }
+        record.desktop = platform::HasDisplay();
+        SDL_Point position = record.fullScreen ? SDL_Point{0, 0} : SDLPosition(record, x, y);
         std::string utf8 = platform::WideToUtf8(record.title);
-        record.sdl = SDL_CreateWindow(utf8.c_str(), record.clientX, record.clientY, std::max(1, record.clientWidth),
+        record.sdl = SDL_CreateWindow(utf8.c_str(), position.x, position.y, std::max(1, record.clientWidth),
                                       std::max(1, record.clientHeight), flags);
         if (!record.sdl) {
             SDL_Log("CreateWindowExW: %s", SDL_GetError());
@@ -414,7 +435,6 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
 {
-    RECT frame;
     {
         std::lock_guard<std::mutex> lock(Windows().mutex);
         WindowRecord* record = platform::FindWindowRecord(window);
@@ -422,18 +442,15 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        frame = record->frame;
         if (repaint)
             record->needsPaint = true;
     }
-    SetClientGeometry(window, x + frame.left, y + frame.top, std::max(0, width - frame.left - frame.right),
-                      std::max(0, height - frame.top - frame.bottom), true, true);
+    SetOuterGeometry(window, x, y, width, height, true, true);
     return TRUE;
 }
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
 {
-    RECT frame;
     {
         std::lock_guard<std::mutex> lock(Windows().mutex);
         WindowRecord* record = platform::FindWindowRecord(window);
@@ -441,12 +458,10 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        frame = record->frame;
         if (!(flags & SWP_NOREDRAW))
             record->needsPaint = true;
     }
-    SetClientGeometry(window, x + frame.left, y + frame.top, std::max(0, width - frame.left - frame.right),
-                      std::max(0, height - frame.top - frame.bottom), !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE));
+    SetOuterGeometry(window, x, y, width, height, !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE));
     if (flags & SWP_HIDEWINDOW)
         ShowWindow(window, SW_HIDE);
     else if (flags & SWP_SHOWWINDOW)

@@ -42,7 +42,12 @@ struct WindowRecord {
     int clientY = 0;
     int clientWidth = 0;
     int clientHeight = 0;
-    RECT frame = {0, 0, 0, 0}; // insets: left, top, right, bottom
+    RECT frame = {0, 0, 0, 0}; // our insets (left, top, right, bottom): outer size = client + these
+    // Where the outer frame lies around the client area: our insets, or on a desktop what
+    // its window manager reports once the window is on screen.
+    RECT border = {0, 0, 0, 0};
+    bool borderKnown = false;
+    bool desktop = false; // a real display, where SDL places an unmapped window by its frame
     bool visible = false;
     bool minimized = false;
     bool maximized = false;
