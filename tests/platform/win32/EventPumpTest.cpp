@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -357,6 +358,36 @@ TEST_F(EventPumpTest, FocusMinimiseRestoreMoveAndClose)
     EXPECT_EQ(placement.rcNormalPosition.left, 300 + frame.left);
     EXPECT_EQ(placement.rcNormalPosition.top, 200 + frame.top);
     EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+}
+
+TEST_F(EventPumpTest, SessionEndDisplayChangeAndExposure)
+{
+    gPassToDefault = false;
+    // SIGTERM (the session ending) arrives as WM_ENDSESSION instead of ending the process.
+    ASSERT_EQ(raise(SIGTERM), 0);
+    Pump();
+    ExpectMessages({{WM_ENDSESSION, TRUE, 0, false}}, "SIGTERM");
+
+    gReceived.clear();
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    SDL_Event display = {};
+    display.type = SDL_DISPLAYEVENT;
+    display.display.event = SDL_DISPLAYEVENT_CONNECTED;
+    Push(display);
+    Pump();
+    int w = GetSystemMetrics(SM_CXSCREEN);
+    int h = GetSystemMetrics(SM_CYSCREEN);
+    ExpectMessages({{WM_ENDSESSION, TRUE, 0, false}, {WM_DISPLAYCHANGE, 32, Pt(w, h), true}}, "quit and display");
+
+    // An exposed window is painted once, when nothing else waits.
+    Push(WindowEvent(SDL_WINDOWEVENT_EXPOSED));
+    MSG msg;
+    size_t paints = 0;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        paints += msg.message == WM_PAINT;
+    EXPECT_EQ(paints, 1u);
 }
 
 TEST_F(EventPumpTest, InputUpdatesTheLastInputTime)
