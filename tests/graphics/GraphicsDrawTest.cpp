@@ -192,6 +192,47 @@ TEST_F(GraphicsDraw, MirroredStretchedRotatedAndMatrixDraws)
     EXPECT_EQ(At(s, 204, 203), base);
 }
 
+TEST_F(GraphicsDraw, PolygonsTrianglesGridsAndClears)
+{
+    const uint32_t base = Argb(255, 0, 0, 0);
+    FillScreen(base);
+    Image* solid = Solid(8, 8, Argb(255, 0, 200, 100));
+    DrawState state;
+    FRect all(0, 0, 800, 600);
+    Color red(255, 0, 0);
+    const POINT square[4] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    screen->FillPolygon(square, 4, &all, &red, &state, 100, 0, 0);
+    // Two triangles over (30, 30)-(46, 46), texture coordinates over the whole image.
+    TexturedTriangle triangles[2] = {
+        {{{0, 0, 0, 0, 0}, {16, 0, 1, 0, 0}, {0, 16, 0, 1, 0}}},
+        {{{16, 0, 1, 0, 0}, {16, 16, 1, 1, 0}, {0, 16, 0, 1, 0}}},
+    };
+    screen->DrawTrianglesTextured(solid, triangles, 2, 0, &gColorWhite, &state, 30, 30);
+    Matrix4 identity;
+    FRect source(0, 0, 8, 8);
+    screen->DrawPolygonTextured(solid, &identity, &source, 4, 3, &all, &gColorWhite, &state, 200, 200);
+    {
+        Graphics g(screen);
+        g.SetColor(Color(255, 255, 255));
+        g.FillRect(300, 300, 10, 10);
+    }
+    Rect hole(302, 302, 4, 4);
+    screen->ClearRect(&hole);
+    std::vector<uint32_t> s = ReadScreen();
+    EXPECT_EQ(At(s, 115, 15), Argb(255, 255, 0, 0));
+    EXPECT_EQ(At(s, 125, 15), base);
+    EXPECT_EQ(At(s, 15, 15), base); // offset by (100, 0)
+    EXPECT_EQ(At(s, 38, 38), Argb(255, 0, 200, 100));
+    EXPECT_EQ(At(s, 31, 44), Argb(255, 0, 200, 100));
+    EXPECT_EQ(At(s, 50, 38), base);
+    // The grid is centred on (200, 200), as the matrix draw is.
+    EXPECT_EQ(At(s, 197, 197), Argb(255, 0, 200, 100));
+    EXPECT_EQ(At(s, 203, 203), Argb(255, 0, 200, 100));
+    EXPECT_EQ(At(s, 205, 200), base);
+    EXPECT_EQ(At(s, 301, 301), Argb(255, 255, 255, 255));
+    EXPECT_EQ(At(s, 303, 303), 0u);
+}
+
 TEST_F(GraphicsDraw, CelDraws)
 {
     const uint32_t base = Argb(255, 0, 0, 0);
