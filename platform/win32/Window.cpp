@@ -495,29 +495,36 @@ BOOL GetClientRect(HWND window, RECT* rect)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND window, POINT* point)
+namespace {
+// The client area's origin on the screen; false for an unknown window.
+bool ClientOrigin(HWND window, POINT* origin)
 {
-    if (!point)
-        return FALSE;
     std::lock_guard<std::mutex> lock(Windows().mutex);
     WindowRecord* record = platform::FindWindowRecord(window);
     if (!record)
+        return false;
+    *origin = POINT{record->clientX, record->clientY};
+    return true;
+}
+} // namespace
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    POINT origin;
+    if (!point || !ClientOrigin(window, &origin))
         return FALSE;
-    point->x += record->clientX;
-    point->y += record->clientY;
+    point->x += origin.x;
+    point->y += origin.y;
     return TRUE;
 }
 
 BOOL ScreenToClient(HWND window, POINT* point)
 {
-    if (!point)
+    POINT origin;
+    if (!point || !ClientOrigin(window, &origin))
         return FALSE;
-    std::lock_guard<std::mutex> lock(Windows().mutex);
-    WindowRecord* record = platform::FindWindowRecord(window);
-    if (!record)
-        return FALSE;
-    point->x -= record->clientX;
-    point->y -= record->clientY;
+    point->x -= origin.x;
+    point->y -= origin.y;
     return TRUE;
 }
 
@@ -627,36 +634,40 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
     return TRUE;
 }
 
-LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
+namespace {
+// The window's user-data slot, the one index the system uses; null (with the error set) else.
+// Caller holds the lock.
+LONG_PTR* UserDataSlot(HWND window, int index)
 {
-    std::lock_guard<std::mutex> lock(Windows().mutex);
     WindowRecord* record = platform::FindWindowRecord(window);
     if (!record) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        return nullptr;
     }
     if (index != GWLP_USERDATA) {
         SetLastError(ERROR_INVALID_INDEX);
-        return 0;
+        return nullptr;
     }
-    LONG_PTR previous = record->userData;
-    record->userData = value;
+    return &record->userData;
+}
+} // namespace
+
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
+{
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    LONG_PTR* slot = UserDataSlot(window, index);
+    if (!slot)
+        return 0;
+    LONG_PTR previous = *slot;
+    *slot = value;
     return previous;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND window, int index)
 {
     std::lock_guard<std::mutex> lock(Windows().mutex);
-    WindowRecord* record = platform::FindWindowRecord(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (index != GWLP_USERDATA) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return record->userData;
+    LONG_PTR* slot = UserDataSlot(window, index);
+    return slot ? *slot : 0;
 }
 
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) { return SetWindowLongPtrW(window, index, value); }
