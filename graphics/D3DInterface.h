@@ -83,7 +83,7 @@ public:
     uint8_t scissorOn = 0;
     FRect scissorRect;
     uint32_t displayRefresh = 60;
-    uint8_t ready = 0;
+    std::atomic<uint8_t> ready{0}; // also read by the cursor thread
     uint8_t isWindowed = 0;
     std::set<Image*> images;
     std::set<SysFont*> fonts;
@@ -98,7 +98,7 @@ public:
     Image* cursorImage = nullptr;   // not owned
     Widget* cursorWidget = nullptr; // not owned
     CursorModalFlags cursorModalFlags;
-    uint8_t softwareCursor = 0;
+    std::atomic<uint8_t> softwareCursor{0}; // also read by the cursor thread
     int32_t cursorHotX = 0;
     int32_t cursorHotY = 0;
     std::map<Image*, HCURSOR> hardwareCursors; // owned cursors
