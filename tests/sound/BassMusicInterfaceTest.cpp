@@ -434,7 +434,7 @@ TEST(BassMusicInterfaceTwo, MusicAndVoicesShareTheLibraryUntilTheLastGoes)
     EXPECT_EQ(gBassRefCount, 0);
 }
 
-TEST_F(MusicTest, LoadingOnAnotherThreadWhileUpdatesWalkTheTracks)
+TEST_F(MusicTest, LoadingOnAnotherThreadWhileTheMainThreadUsesTheTracks)
 {
     ASSERT_TRUE(ovltest::WriteFile("t.wav", musictest::ConstantWav(100, 100, 64)));
     constexpr int kTracks = 300;
@@ -444,12 +444,18 @@ TEST_F(MusicTest, LoadingOnAnotherThreadWhileUpdatesWalkTheTracks)
             EXPECT_TRUE(music->LoadMusic(id, "t.wav")) << id;
         done = true;
     });
+    // The main thread loads its own first group, unloads, plays and fades meanwhile.
+    int own = 0;
     while (!done) {
+        const int id = -1 - (own++ % 8);
+        music->LoadMusic(id, "t.wav");
         music->FadeOutAll(false, 0.01);
         music->Update();
         music->SetVolume(0.5);
         music->IsPlaying(kTracks / 2);
+        music->UnloadMusic(id);
     }
     loader.join();
     EXPECT_EQ(music->tracks.size(), static_cast<size_t>(kTracks));
+    EXPECT_EQ(music->tracks.begin()->first, 0);
 }

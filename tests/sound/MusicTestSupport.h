@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the music tests: the BASS stand-in on the offline mixer, and builders of
 // small WAV files and tracker modules.
+#include "tests/sound/SoundTestSupport.h"
+
 #include "sound/BassInstance.h"
 #include "sound/BassMusicInterface.h"
 
@@ -18,38 +20,14 @@
 
 namespace musictest {
 
-inline void Put16(std::string& s, uint32_t v)
-{
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-inline void Put32(std::string& s, uint32_t v)
-{
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
 // A 16-bit PCM WAV at 44100 Hz (the mix rate, so frames come out unresampled); samples
 // interleaved.
 inline std::string Wav(int channels, const std::vector<int16_t>& samples)
 {
     std::string data;
     for (int16_t v : samples)
-        Put16(data, static_cast<uint16_t>(v));
-    std::string s = "RIFF";
-    Put32(s, static_cast<uint32_t>(36 + data.size()));
-    s += "WAVEfmt ";
-    Put32(s, 16);
-    Put16(s, 1);
-    Put16(s, static_cast<uint32_t>(channels));
-    Put32(s, 44100);
-    Put32(s, 44100u * static_cast<uint32_t>(channels) * 2);
-    Put16(s, static_cast<uint32_t>(channels * 2));
-    Put16(s, 16);
-    s += "data";
-    Put32(s, static_cast<uint32_t>(data.size()));
-    return s + data;
+        soundtest::Put16(data, static_cast<uint16_t>(v));
+    return soundtest::Riff(soundtest::FmtChunk(1, channels, 44100, 16) + soundtest::Chunk("data", data));
 }
 
 // Stereo frames of one constant value per side.
