@@ -1,11 +1,13 @@
 #pragma once
 // Direct3D 9 stand-in, blending and modulation of pixel rows (0xAARRGGBB, 8 bits a channel).
 // Products are rounded (x * y / 255 to nearest), sums and differences saturate at 0 and 255.
-// The set-ups the system sends have SSE2 loops; any other combination of the factors ZERO,
-// ONE, SRCALPHA, INVSRCALPHA with ADD or REVSUBTRACT takes the per-channel loop.
+// The set-ups the system sends have SSE2 loops, and AVX2 loops chosen at run time where the
+// processor has them; any other combination of the factors ZERO, ONE, SRCALPHA, INVSRCALPHA
+// with ADD or REVSUBTRACT takes the per-channel loop. All give the same pixels.
 // Not provided: factors that read the destination or a constant colour.
 #include "platform/d3d9/D3D9.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::d3d9 {
@@ -36,6 +38,18 @@ inline uint32_t Mul255(uint32_t a, uint32_t b)
     return (t + (t >> 8)) >> 8;
 }
 
+// A whole-row loop for one of the fast kinds (count >= 0; fill is the config's alphaFill); null
+// for General. Chosen once for many rows.
+using BlendFunction = void (*)(uint32_t* dst, const uint32_t* src, int count, uint32_t alphaFill);
+BlendFunction SelectBlend(BlendKind kind, uint32_t alphaFill);
+
+// A row of texels [tx, tx + count) blended by their opacity runs (SoftSurface::OpacityRuns:
+// end << 2 | kind, 1 opaque, 2 empty): empty texels are skipped, opaque ones copied (added for
+// Add). For PremultipliedOver, StraightOver and Add only; null otherwise.
+using BlendRunsFunction = void (*)(uint32_t* dst, const uint32_t* texels, const uint32_t* runs, size_t runCount,
+                                   int tx, int count, uint32_t alphaFill);
+BlendRunsFunction SelectRunBlend(BlendKind kind);
+
 // dst[i] = blend(src[i], dst[i]).
 void BlendRow(const BlendConfig& config, uint32_t* dst, const uint32_t* src, int count);
 // The per-channel definition the fast loops must match.
@@ -46,5 +60,9 @@ void ModulateRowByColor(const uint32_t* src, uint32_t color, uint32_t* out, int 
 // out[i] = a[i] x b[i], channel by channel; out may be a or b.
 void ModulateRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int count);
 uint32_t ModulatePixel(uint32_t a, uint32_t b);
+
+// Tests: off keeps the loops at SSE2 width even where AVX2 is there.
+void SetWideVectors(bool on);
+bool WideVectorsInUse();
 
 } // namespace platform::d3d9

@@ -16,6 +16,7 @@ static bool IsModulateOfTextureAndCurrent(DWORD op, DWORD a, DWORD b, bool first
 
 PixelPipeline::PixelPipeline(const PipelineState& state, SoftSurface* target) : target_(target)
 {
+    target->Touch();
     for (int s = 0; s < kMaxStages; ++s) {
         const DWORD* ts = state.stages[s];
         if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE)
@@ -32,6 +33,7 @@ PixelPipeline::PixelPipeline(const PipelineState& state, SoftSurface* target) : 
         p.alphaArg1 = ts[D3DTSS_ALPHAARG1];
         p.alphaArg2 = ts[D3DTSS_ALPHAARG2];
         const DWORD* ss = state.samplers[s];
+        textures_[s] = &texture->Level0();
         samplers_[s] = TextureSampler(&texture->Level0(), ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_WRAP,
                                       ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_WRAP);
         linearMag_[s] = ss[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR;
@@ -41,6 +43,8 @@ PixelPipeline::PixelPipeline(const PipelineState& state, SoftSurface* target) : 
             modulateChain_ = false;
     }
     blend_ = ClassifyBlend(state.renderStates, target->AlphaFill());
+    blendFunction_ = SelectBlend(blend_.kind, blend_.alphaFill);
+    runsFunction_ = SelectRunBlend(blend_.kind);
 }
 
 uint32_t PixelPipeline::CombineGeneral(uint32_t diffuse, const uint32_t* const texels[kMaxStages], int i) const
@@ -77,11 +81,11 @@ void PixelPipeline::ShadeRow(int y, int x, int count, const uint32_t* diffuse, u
     const int units = int(stages_[0].active) + int(stages_[1].active);
     if (modulateChain_ && units == 1 && !diffuse && constantDiffuse == 0xFFFFFFFFu) {
         // texture x white: the samples are the source as they stand
-        BlendRow(blend_, dst, texels[stages_[0].active ? 0 : 1], count);
+        Blend(dst, texels[stages_[0].active ? 0 : 1], count);
         return;
     }
     if (modulateChain_ && units == 0 && diffuse) {
-        BlendRow(blend_, dst, diffuse, count);
+        Blend(dst, diffuse, count);
         return;
     }
     for (int start = 0; start < count; start += kChunk) {
@@ -116,8 +120,24 @@ void PixelPipeline::ShadeRow(int y, int x, int count, const uint32_t* diffuse, u
             for (int i = 0; i < n; ++i)
                 scratch_[i] = CombineGeneral(d ? d[i] : constantDiffuse, shifted, i);
         }
-        BlendRow(blend_, dst + start, scratch_, n);
+        Blend(dst + start, scratch_, n);
     }
+}
+
+void PixelPipeline::ShadeTexelRow(int y, int x, int count, int unit, int tx, int ty, uint32_t constantDiffuse)
+{
+    SoftSurface& texture = *textures_[unit];
+    const uint32_t* texels = texture.Row(ty) + tx;
+    const bool units1 = stages_[unit].active && !stages_[1 - unit].active;
+    const bool runsApply = modulateChain_ && units1 && constantDiffuse == 0xFFFFFFFFu && runsFunction_;
+    if (!runsApply) {
+        const uint32_t* rows[kMaxStages] = {};
+        rows[unit] = texels;
+        ShadeRow(y, x, count, nullptr, constantDiffuse, rows);
+        return;
+    }
+    const std::vector<uint32_t>& runs = texture.OpacityRuns(ty);
+    runsFunction_(target_->Row(y) + x, texels, runs.data(), runs.size(), tx, count, blend_.alphaFill);
 }
 
 } // namespace platform::d3d9

@@ -35,17 +35,31 @@ public:
     // null for constantDiffuse on all; texels[unit] holds the samples of each active unit.
     void ShadeRow(int y, int x, int count, const uint32_t* diffuse, uint32_t constantDiffuse,
                   const uint32_t* const texels[kMaxStages]);
+    // The unscaled path with one active unit: its samples are texels [tx, tx + count) of texture
+    // row ty. Opaque runs of the texture are copied and empty runs skipped where the blend
+    // allows it.
+    void ShadeTexelRow(int y, int x, int count, int unit, int tx, int ty, uint32_t constantDiffuse);
 
 private:
+    void Blend(uint32_t* dst, const uint32_t* src, int count) const
+    {
+        if (blendFunction_)
+            blendFunction_(dst, src, count, blend_.alphaFill);
+        else
+            BlendRowReference(blend_, dst, src, count);
+    }
     uint32_t CombineGeneral(uint32_t diffuse, const uint32_t* const texels[kMaxStages], int i) const;
 
     SoftSurface* target_;
     StageProgram stages_[kMaxStages];
     TextureSampler samplers_[kMaxStages];
+    SoftSurface* textures_[kMaxStages] = {};
     bool linearMag_[kMaxStages] = {};
     bool linearMin_[kMaxStages] = {};
     bool modulateChain_ = true;
     BlendConfig blend_;
+    BlendFunction blendFunction_ = nullptr;
+    BlendRunsFunction runsFunction_ = nullptr;
     alignas(64) uint32_t scratch_[kChunk];
 };
 

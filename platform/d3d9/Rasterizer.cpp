@@ -297,11 +297,19 @@ void Rasterizer::RasterTriangle(const ScreenVertex& a, const ScreenVertex& bIn, 
                 if (!active[k])
                     continue;
                 const TextureSampler& s = pixels_.Sampler(k);
-                const double off = linear[k] ? 0.5 : 0.0;
-                for (int i = 0; i < n; ++i) {
-                    const AxisTap tu = s.TapU(eval(uPlane[k], i) * s.Width() - off, linear[k]);
-                    const AxisTap tv = s.TapV(eval(vPlane[k], i) * s.Height() - off, linear[k]);
-                    texels_[k][i] = s.Sample(tu, tv);
+                const double off = linear[k] ? 0.5 : 0.0, W = s.Width(), H = s.Height();
+                const bool lin = linear[k];
+                if (!perspective) {
+                    // Affine: texel coordinates step by a constant along the row.
+                    const double tu = (uPlane[k].c + uPlane[k].dy * py + uPlane[k].dx * double(xs)) * W - off;
+                    const double tv = (vPlane[k].c + vPlane[k].dy * py + vPlane[k].dx * double(xs)) * H - off;
+                    const double du = uPlane[k].dx * W, dv = vPlane[k].dx * H;
+                    for (int i = 0; i < n; ++i)
+                        texels_[k][i] = s.Sample(s.TapU(tu + du * i, lin), s.TapV(tv + dv * i, lin));
+                } else {
+                    for (int i = 0; i < n; ++i)
+                        texels_[k][i] = s.Sample(s.TapU(eval(uPlane[k], i) * W - off, lin),
+                                                 s.TapV(eval(vPlane[k], i) * H - off, lin));
                 }
             }
             pixels_.ShadeRow(int(y), int(xs), n, flat ? nullptr : diffuse_, flatColour, texPointers);
@@ -360,9 +368,29 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
     const uint32_t colour = PackColour(s[0].attr[0], s[0].attr[1], s[0].attr[2], s[0].attr[3]);
 
     struct UnitMap {
-        bool active = false, linear = false, contiguous = false;
+        bool active = false, linear = false, contiguous = false, rowsContiguous = false;
+        int firstTexel = 0; // of a contiguous unit
+        int firstRow = 0;   // of contiguous rows
         double vA = 0, dv = 0, yA = 0, offset = 0;
     } maps[kMaxStages];
+    int activeUnits = 0, lastActive = 0;
+    // Whether positions p0..p1 take consecutive texels from first on with no weight, t being the
+    // texel coordinate at p0 and p1. The error against that is linear, so the two ends decide
+    // (the same outcome as taps one by one).
+    auto consecutive = [](double t0, double t1, int64_t p0, int64_t p1, bool linear, int size, int* first) {
+        const double f = linear ? std::floor(t0 + 0.5) : std::floor(t0);
+        const double l = f + double(p1 - p0);
+        bool ok;
+        if (linear) {
+            const double tolerance = 1.0 / 512 - 1e-9;
+            ok = std::fabs(t0 - f) < tolerance && std::fabs(t1 - l) < tolerance;
+        } else {
+            ok = t0 - f < 1.0 && t1 - l >= 0.0 && t1 - l < 1.0;
+        }
+        ok = ok && f >= 0 && l < size;
+        *first = ok ? int(f) : 0;
+        return ok;
+    };
     for (int k = 0; k < kMaxStages; ++k) {
         UnitMap& m = maps[k];
         m.active = pixels_.UnitActive(k);
@@ -379,13 +407,23 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
         const double scale = std::max(std::fabs(du) * sampler.Width(), std::fabs(m.dv) * sampler.Height());
         m.linear = pixels_.LinearFilter(k, scale);
         m.offset = m.linear ? 0.5 : 0.0;
+        ++activeUnits;
+        lastActive = k;
+        // Unscaled on texel centres: columns (and rows) take consecutive texels with no weight.
+        const double W = sampler.Width(), H = sampler.Height();
+        m.contiguous = consecutive((uA + (double(px0) - xA) * du) * W - m.offset,
+                                   (uA + (double(px1) - xA) * du) * W - m.offset, px0, px1, m.linear,
+                                   sampler.Width(), &m.firstTexel);
+        m.rowsContiguous = consecutive((m.vA + (double(py0) - m.yA) * m.dv) * H - m.offset,
+                                       (m.vA + (double(py1) - m.yA) * m.dv) * H - m.offset, py0, py1, m.linear,
+                                       sampler.Height(), &m.firstRow);
+        if (m.contiguous)
+            continue;
         std::vector<AxisTap>& taps = columnTaps_[k];
         taps.resize(size_t(nx));
-        m.contiguous = true;
         for (int i = 0; i < nx; ++i) {
             const double uu = uA + (double(px0 + i) - xA) * du;
-            taps[i] = sampler.TapU(uu * sampler.Width() - m.offset, m.linear);
-            m.contiguous = m.contiguous && taps[i].f == 0 && taps[i].i0 == taps[0].i0 + i;
+            taps[i] = sampler.TapU(uu * W - m.offset, m.linear);
         }
     }
 
@@ -397,14 +435,24 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
             if (!maps[k].active)
                 continue;
             const TextureSampler& sampler = pixels_.Sampler(k);
-            const double vv = maps[k].vA + (double(y) - maps[k].yA) * maps[k].dv;
-            tapV[k] = sampler.TapV(vv * sampler.Height() - maps[k].offset, maps[k].linear);
+            if (maps[k].rowsContiguous) {
+                tapV[k].i0 = tapV[k].i1 = maps[k].firstRow + int(y - py0);
+                tapV[k].f = 0;
+            } else {
+                const double vv = maps[k].vA + (double(y) - maps[k].yA) * maps[k].dv;
+                tapV[k] = sampler.TapV(vv * sampler.Height() - maps[k].offset, maps[k].linear);
+            }
             direct = direct && maps[k].contiguous && tapV[k].f == 0;
         }
         if (direct) {
             // Unscaled and on texel centres: the texture rows are the samples.
+            if (activeUnits == 1) {
+                pixels_.ShadeTexelRow(int(y), int(px0), nx, lastActive, maps[lastActive].firstTexel,
+                                      tapV[lastActive].i0, colour);
+                continue;
+            }
             for (int k = 0; k < kMaxStages; ++k)
-                rows[k] = maps[k].active ? pixels_.Sampler(k).Row(tapV[k].i0) + columnTaps_[k][0].i0 : nullptr;
+                rows[k] = maps[k].active ? pixels_.Sampler(k).Row(tapV[k].i0) + maps[k].firstTexel : nullptr;
             pixels_.ShadeRow(int(y), int(px0), nx, nullptr, colour, rows);
             continue;
         }
@@ -415,9 +463,17 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
                 if (!maps[k].active)
                     continue;
                 const TextureSampler& sampler = pixels_.Sampler(k);
-                const AxisTap* taps = columnTaps_[k].data() + start;
                 uint32_t* out = texels_[k];
                 const uint32_t* r0 = sampler.Row(tapV[k].i0);
+                if (maps[k].contiguous) {
+                    // Consecutive texels, mixed between two rows.
+                    const uint32_t* r1 = sampler.Row(tapV[k].i1);
+                    const int first = maps[k].firstTexel + start;
+                    for (int i = 0; i < n; ++i)
+                        out[i] = Lerp(r0[first + i], r1[first + i], tapV[k].f);
+                    continue;
+                }
+                const AxisTap* taps = columnTaps_[k].data() + start;
                 if (tapV[k].f == 0) {
                     for (int i = 0; i < n; ++i)
                         out[i] = taps[i].f == 0 ? r0[taps[i].i0] : Lerp(r0[taps[i].i0], r0[taps[i].i1], taps[i].f);

@@ -38,6 +38,7 @@ RECT WholeOf(const SoftSurface& s)
 
 void FillRect(SoftSurface& s, const RECT& r, uint32_t colour)
 {
+    s.Touch();
     colour |= s.AlphaFill();
     for (LONG y = r.top; y < r.bottom; ++y)
         std::fill(s.Row(y) + r.left, s.Row(y) + r.right, colour);
@@ -244,6 +245,7 @@ HRESULT SoftDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceR
     const RECT to{at.x, at.y, at.x + (from.right - from.left), at.y + (from.bottom - from.top)};
     if (!FitsIn(from, *src) || !FitsIn(to, *dst))
         return D3DERR_INVALIDCALL;
+    dst->Touch();
     const uint32_t fill = dst->AlphaFill();
     for (LONG y = 0; y < from.bottom - from.top; ++y) {
         const uint32_t* s = src->Row(from.top + y) + from.left;
@@ -263,6 +265,7 @@ HRESULT SoftDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect
         src->Width() != dst->Width() || src->Height() != dst->Height() || src->Format() != dst->Format() ||
         src->IsLocked() || dst->IsLocked())
         return D3DERR_INVALIDCALL;
+    dst->Touch();
     for (int y = 0; y < src->Height(); ++y)
         std::memcpy(dst->Row(y), src->Row(y), size_t(src->Width()) * 4);
     return D3D_OK;
@@ -284,6 +287,7 @@ HRESULT SoftDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRec
         return D3DERR_INVALIDCALL;
     const int64_t sw = from.right - from.left, sh = from.bottom - from.top;
     const int64_t dw = to.right - to.left, dh = to.bottom - to.top;
+    dst->Touch();
     const uint32_t fill = dst->AlphaFill();
     for (int64_t y = 0; y < dh; ++y) {
         // The source pixel under the centre of each destination pixel.

@@ -103,6 +103,8 @@ HRESULT SoftSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD fl
     }
     locked_ = true;
     lockReadOnly_ = (flags & D3DLOCK_READONLY) != 0;
+    if (!lockReadOnly_)
+        Touch();
     lockedRect_ = area;
     locked->Pitch = pitchPixels_ * 4;
     locked->pBits = Row(area.top) + area.left;
@@ -115,6 +117,8 @@ HRESULT SoftSurface::UnlockRect()
     if (!locked_)
         return D3DERR_INVALIDCALL;
     locked_ = false;
+    if (!lockReadOnly_)
+        Touch();
     // Whatever the caller wrote into the unused byte of an X8R8G8B8 surface reads as 0xFF.
     if (alphaFill_ != 0 && !lockReadOnly_) {
         for (LONG y = lockedRect_.top; y < lockedRect_.bottom; ++y) {
@@ -124,6 +128,35 @@ HRESULT SoftSurface::UnlockRect()
         }
     }
     return D3D_OK;
+}
+
+const std::vector<uint32_t>& SoftSurface::ComputeOpacityRuns(int y)
+{
+    if (runs_.empty())
+        runs_.resize(size_t(Height()));
+    RowRuns& row = runs_[size_t(y)];
+    row.version = version_;
+    row.runs.clear();
+    // Runs under this length cost more to switch than to blend.
+    constexpr int kShortest = 16;
+    const uint32_t* p = Row(y);
+    const int w = Width();
+    auto kindOf = [](uint32_t px) { return px >= 0xFF000000u ? Opaque : (px == 0 ? Empty : Other); };
+    int x = 0;
+    while (x < w) {
+        const uint32_t kind = kindOf(p[x]);
+        int end = x + 1;
+        while (end < w && kindOf(p[end]) == kind)
+            ++end;
+        const uint32_t stored = (kind != Other && end - x < kShortest) ? uint32_t(Other) : kind;
+        // A run of the same kind as the previous one extends it.
+        if (!row.runs.empty() && (row.runs.back() & 3) == stored)
+            row.runs.back() = (uint32_t(end) << 2) | stored;
+        else
+            row.runs.push_back((uint32_t(end) << 2) | stored);
+        x = end;
+    }
+    return row.runs;
 }
 
 SoftSurface* AsSoft(IDirect3DSurface9* surface)

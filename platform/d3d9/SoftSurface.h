@@ -2,12 +2,15 @@
 // Direct3D 9 stand-in, surfaces: 32-bit pixel storage (A8R8G8B8 or X8R8G8B8) with a pitch
 // rounded up to 16 pixels, locks with or without a rectangle, and the flags the device checks
 // (pool, render-target usage, lockable). X8R8G8B8 surfaces always hold alpha 0xFF.
-// A surface that is a texture level shares the texture's reference count.
+// A surface that is a texture level shares the texture's reference count. For unscaled blits
+// it keeps, per row and computed on first use, the runs of opaque, empty and other pixels,
+// dropped whenever anything writes into the surface.
 // Not provided: other formats, multisampling, device contexts.
 #include "platform/d3d9/D3D9.h"
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace platform::d3d9 {
 
@@ -44,9 +47,23 @@ public:
     // Destroys a texture level; only its texture calls it.
     void DestroyLevel() { delete this; }
 
+    // Every writer calls this first: it drops the cached opacity runs.
+    void Touch() { ++version_; }
+
+    // Runs of one row: end column (exclusive) << 2 | kind. Runs shorter than a few pixels are
+    // folded into Other, so a run list stays short.
+    enum RunKind : uint32_t { Other = 0, Opaque = 1, Empty = 2 };
+    const std::vector<uint32_t>& OpacityRuns(int y)
+    {
+        if (!runs_.empty() && runs_[size_t(y)].version == version_)
+            return runs_[size_t(y)].runs;
+        return ComputeOpacityRuns(y);
+    }
+
 private:
     SoftSurface() = default;
     ~SoftSurface() override;
+    const std::vector<uint32_t>& ComputeOpacityRuns(int y);
 
     IUnknown* container_ = nullptr;
     std::atomic<ULONG> refs_{1};
@@ -58,6 +75,12 @@ private:
     int pitchPixels_ = 0;
     uint32_t alphaFill_ = 0;
     uint32_t* pixels_ = nullptr;
+    uint64_t version_ = 1;
+    struct RowRuns {
+        uint64_t version = 0;
+        std::vector<uint32_t> runs;
+    };
+    std::vector<RowRuns> runs_;
 };
 
 // The implementation behind an interface pointer made by this stand-in; null for null.

@@ -2,6 +2,7 @@
 #include "tests/platform/d3d9/DeviceFixture.h"
 
 #include "platform/d3d9/BlendKernels.h"
+#include "platform/d3d9/SoftSurface.h"
 
 #include <cmath>
 #include <functional>
@@ -570,7 +571,9 @@ TEST(BlendKernelTest, FastLoopsMatchThePerChannelDefinition)
         rs[D3DRS_SRCBLENDALPHA] = c.srcA;
         rs[D3DRS_DESTBLENDALPHA] = c.dstA;
         rs[D3DRS_BLENDOPALPHA] = c.opA;
+        for (bool wide : {true, false})
         for (uint32_t fill : {0u, 0xFF000000u}) {
+            SetWideVectors(wide);
             const BlendConfig config = ClassifyBlend(rs, fill);
             ASSERT_EQ(config.kind, c.kind) << c.name;
             for (int count : {0, 1, 3, 4, 7, 37}) {
@@ -584,10 +587,11 @@ TEST(BlendKernelTest, FastLoopsMatchThePerChannelDefinition)
                 b = a;
                 BlendRow(config, a.data(), src.data(), count);
                 BlendRowReference(config, b.data(), src.data(), count);
-                ASSERT_EQ(a, b) << c.name << ", " << count << " pixels, fill " << fill;
+                ASSERT_EQ(a, b) << c.name << ", " << count << " pixels, fill " << fill << (wide ? ", wide" : "");
             }
         }
     }
+    SetWideVectors(true);
 }
 
 TEST(BlendKernelTest, ModulationRoundsEachProduct)
@@ -605,4 +609,53 @@ TEST(BlendKernelTest, ModulationRoundsEachProduct)
         EXPECT_EQ(out[i], ModulatePixel(x[i], y[i]));
         EXPECT_EQ(out2[i], ModulatePixel(x[i], y[3]));
     }
+}
+
+TEST(BlendKernelTest, OpacityRunsSkipCopyAndBlendLikeThePlainLoop)
+{
+    using namespace platform::d3d9;
+    // One texture row of runs of every kind and of awkward lengths, blended from several
+    // starting columns, must give what blending every texel gives.
+    const int lengths[] = {1, 3, 7, 8, 9, 16, 17, 40, 5, 24};
+    std::vector<uint32_t> row;
+    Lcg random{17};
+    for (int i = 0; i < 30; ++i) {
+        const int n = lengths[i % 10];
+        const int kind = int(random.Next() % 3);
+        for (int j = 0; j < n; ++j)
+            row.push_back(kind == 0 ? (random.Next() | 0xFF000000u) : (kind == 1 ? 0u : random.Premultiplied() & 0x7FFFFFFFu));
+    }
+    const int width = int(row.size());
+    SoftSurface* surface = nullptr;
+    ASSERT_EQ(SoftSurface::Create(UINT(width), 1, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, true, nullptr, &surface), D3D_OK);
+    std::copy(row.begin(), row.end(), surface->Row(0));
+    surface->Touch();
+    const std::vector<uint32_t>& runs = surface->OpacityRuns(0);
+    EXPECT_GT(runs.size(), 3u);
+    EXPECT_EQ(int(runs.back() >> 2), width);
+    for (BlendKind kind : {BlendKind::PremultipliedOver, BlendKind::StraightOver, BlendKind::Add}) {
+        for (bool wide : {true, false}) {
+            SetWideVectors(wide);
+            BlendConfig config;
+            config.kind = kind;
+            config.srcColor = kind == BlendKind::StraightOver ? D3DBLEND_SRCALPHA : D3DBLEND_ONE;
+            config.dstColor = kind == BlendKind::Add ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA;
+            config.srcAlpha = D3DBLEND_ONE;
+            config.dstAlpha = kind == BlendKind::Add ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA;
+            const BlendRunsFunction blend = SelectRunBlend(kind);
+            ASSERT_NE(blend, nullptr);
+            for (int start : {0, 1, 5, 33}) {
+                const int count = width - start - 3;
+                std::vector<uint32_t> a(static_cast<size_t>(count)), b;
+                for (uint32_t& p : a)
+                    p = random.Next() * 131u;
+                b = a;
+                blend(a.data(), surface->Row(0) + start, runs.data(), runs.size(), start, count, 0);
+                BlendRowReference(config, b.data(), surface->Row(0) + start, count);
+                ASSERT_EQ(a, b) << "kind " << int(kind) << " from " << start << (wide ? ", wide" : "");
+            }
+        }
+    }
+    SetWideVectors(true);
+    surface->Release();
 }
