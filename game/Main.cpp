@@ -1,8 +1,34 @@
-// Entry point. Until the application object exists it only names the program.
-#include <cstdio>
+// Entry point: creates the application, runs its start-up and main loop, then deletes it.
+// The application is the framework's own until the engine's application class exists.
+#include "framework/StringUtils.h"
+#include "framework/ZarnAppBase.h"
+
+#include <clocale>
+
+namespace {
+
+class OvelindraApp : public ZarnAppBase {
+public:
+    OvelindraApp()
+    {
+        productName = "Ovelindra 3";
+        productVersion = "v1.1";
+        title = StringToWString(productName);
+        companyName = "Travok";
+        registryKey = companyName + "\\" + productName;
+        width = 800;
+        height = 600;
+    }
+};
+
+} // namespace
 
 int main(int, char**)
 {
-    std::printf("Ovelindra 3 v1.1\n");
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    ZarnAppBase* app = new OvelindraApp();
+    app->Init();
+    app->Start();
+    delete app;
     return 0;
 }

@@ -1,0 +1,230 @@
+// The loading thread's progress and hand-over as the main thread sees them, the cursor
+// thread's start and end, and a shutdown asked for from another thread.
+#include "tests/framework/AppTestSupport.h"
+
+#include "platform/win32/Threads.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Waits in real time for a condition another thread makes true; false after five seconds.
+template <typename Condition> bool WaitFor(Condition condition)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Loads in steps, each released by the test, so the main thread can look in between.
+class LoadingApp : public apptest::TestApp {
+public:
+    std::atomic<int> released{0};
+    std::atomic<int> bodies{0};
+    std::atomic<int> loadingDoneCalls{0};
+    std::atomic<DWORD> loaderThread{0};
+    int steps = 2;
+
+    void LoadingThreadBody() override
+    {
+        ++bodies;
+        loaderThread = GetCurrentThreadId();
+        for (int i = 0; i < steps; ++i) {
+            if (!WaitFor([&] { return released.load() > i; }))
+                return;
+            ++loadingStepsDone;
+        }
+    }
+    void OnLoadingDone() override
+    {
+        ZarnAppBase::OnLoadingDone();
+        ++loadingDoneCalls;
+    }
+};
+
+} // namespace
+
+TEST(LoadingThread, MainThreadSeesProgressThenTakesOver)
+{
+    LoadingApp app;
+    app.loadingStepsTotal = 2;
+    EXPECT_DOUBLE_EQ(app.GetLoadingProgress(), 0.0); // not started
+
+    app.StartLoadingThread();
+    app.StartLoadingThread(); // a second start starts nothing
+    EXPECT_TRUE(app.loadingThrottle);
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_ABOVE_NORMAL);
+    EXPECT_DOUBLE_EQ(app.GetLoadingProgress(), 0.0);
+
+    app.released = 1;
+    ASSERT_TRUE(WaitFor([&] { return app.GetLoadingProgress() == 0.5; }));
+    EXPECT_FALSE(app.loadingThreadDone);
+    app.released = 2;
+    // The bar can be full before the main thread has taken over.
+    ASSERT_TRUE(WaitFor([&] { return app.loadingThreadDone.load() != 0; }));
+    EXPECT_DOUBLE_EQ(app.GetLoadingProgress(), 1.0);
+    EXPECT_FALSE(app.loaded);
+    EXPECT_EQ(app.loadingDoneCalls, 0);
+    EXPECT_NE(app.loaderThread.load(), GetCurrentThreadId());
+
+    EXPECT_TRUE(app.RunUpdateTick());
+    EXPECT_TRUE(app.loaded);
+    EXPECT_FALSE(app.loadingThrottle);
+    EXPECT_EQ(app.loadingDoneCalls, 1);
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
+    app.RunUpdateTick();
+    EXPECT_EQ(app.loadingDoneCalls, 1); // once for the life of the program
+    EXPECT_EQ(app.bodies, 1);
+}
+
+TEST(LoadingThread, NoTotalShowsAnEmptyBarUntilTheHandOver)
+{
+    LoadingApp app;
+    app.steps = 0;
+    app.StartLoadingThread();
+    app.WaitForLoadingThread();
+    EXPECT_TRUE(app.loadingThreadDone);
+    EXPECT_DOUBLE_EQ(app.GetLoadingProgress(), 0.0);
+    app.RunUpdateTick();
+    EXPECT_DOUBLE_EQ(app.GetLoadingProgress(), 1.0);
+}
+
+std::atomic<bool> gSlowStarted{false};
+std::atomic<bool> gSlowFinished{false};
+
+TEST(LoadingThread, DestructorWaitsForTheLoader)
+{
+    // The loader touches nothing of the application: the derived part is gone by then.
+    class SlowApp : public apptest::TestApp {
+    public:
+        void LoadingThreadBody() override
+        {
+            gSlowStarted = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            gSlowFinished = true;
+        }
+    };
+    {
+        SlowApp app;
+        app.StartLoadingThread();
+        // A derived part may not go while its loader runs; the base then waits itself.
+        ASSERT_TRUE(WaitFor([] { return gSlowStarted.load(); }));
+    }
+    EXPECT_TRUE(gSlowFinished);
+}
+
+TEST(CursorThread, StartsOnceAndEndsWithShutdown)
+{
+    apptest::TestApp app;
+    app.mainThreadId = GetCurrentThreadId();
+    app.StartCursorThread();
+    app.StartCursorThread();
+    EXPECT_TRUE(app.cursorThreadRunning);
+    app.Shutdown();
+    EXPECT_FALSE(app.cursorThreadRunning);
+}
+
+TEST(CursorThread, MovesTheSoftwareCursorOnlyWhenTheMouseMoved)
+{
+    struct Case {
+        const char* name;
+        int drawnX;
+        int drawnY;
+        bool moved;
+    };
+    // The pump has seen no mouse here: the cursor sits at the window's client origin.
+    const Case cases[] = {
+        {"drawn where the cursor is: no device call", 0, 0, false},
+        {"drawn elsewhere: the device follows", 50, 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static std::atomic<int> moves;
+        static std::atomic<int> passes;
+        static std::atomic<int> drawnX;
+        static std::atomic<int> drawnY;
+        moves = 0;
+        passes = 0;
+        drawnX = c.drawnX;
+        drawnY = c.drawnY;
+        DeviceLayerHooks hooks;
+        hooks.drawnCursorPos = [](D3DInterface*, int* x, int* y) {
+            ++passes;
+            *x = drawnX;
+            *y = drawnY;
+        };
+        hooks.setCursorPos = [](D3DInterface*, int x, int y) {
+            ++moves;
+            drawnX = x;
+            drawnY = y;
+        };
+        SetDeviceLayerHooks(hooks);
+
+        apptest::TestApp app;
+        app.d3dInterface = apptest::FakeDevice();
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = &DefWindowProcW;
+        windowClass.lpszClassName = L"CursorTestWindow";
+        RegisterClassW(&windowClass);
+        app.mainWindow = CreateWindowExW(0, L"CursorTestWindow", L"", 0, 0, 0, 100, 100, nullptr, nullptr,
+                                         nullptr, nullptr);
+        ASSERT_NE(app.mainWindow, nullptr);
+        app.StartCursorThread();
+        EXPECT_TRUE(WaitFor([] { return passes.load() >= 4; }));
+        app.Shutdown();
+        SetDeviceLayerHooks({});
+        app.d3dInterface = nullptr;
+        DestroyWindow(app.mainWindow);
+        app.mainWindow = nullptr;
+        if (c.moved)
+            EXPECT_EQ(moves, 1);
+        else
+            EXPECT_EQ(moves, 0);
+    }
+}
+
+TEST(Shutdown, FromAnotherThreadIsOnlyARequest)
+{
+    class CountingApp : public apptest::TestApp {
+    public:
+        int shutdowns = 0;
+        DWORD shutdownThread = 0;
+        void BeforeShutdownHook() override
+        {
+            ++shutdowns;
+            shutdownThread = GetCurrentThreadId();
+        }
+    };
+    platform::UseManualClock(100000, true);
+    {
+        CountingApp app;
+        app.mainThreadId = GetCurrentThreadId();
+        std::thread other([&] { app.Shutdown(); });
+        other.join();
+        EXPECT_TRUE(app.shutdownRequested);
+        EXPECT_FALSE(app.shuttingDown);
+        EXPECT_EQ(app.shutdowns, 0);
+
+        app.loopState = 1;
+        app.RunTimingStep(true); // the main loop acts on the request
+        EXPECT_TRUE(app.shuttingDown);
+        EXPECT_TRUE(app.exitLoop);
+        EXPECT_EQ(app.shutdowns, 1);
+        EXPECT_EQ(app.shutdownThread, GetCurrentThreadId());
+        app.Shutdown();
+        EXPECT_EQ(app.shutdowns, 1);
+        // The loop ends: its next step refuses to run.
+        EXPECT_FALSE(app.RunLoopStep(nullptr));
+    }
+    platform::UseRealClock();
+}
