@@ -325,6 +325,30 @@ TEST_F(LifeTest, ScreensaverConfigurationEndsAfterTheCommandLine)
     EXPECT_EQ(gZarnApp, nullptr);
 }
 
+TEST_F(LifeTest, ScreensaverRunsFullScreenAndEndsOnAKey)
+{
+    platform::SetCommandLineArgs({"ovelindra", "-screensaver", "/s"});
+    RunApp app(&events);
+    app.Init();
+    ASSERT_TRUE(app.initialized);
+    EXPECT_TRUE(app.isScreenSaver);
+    EXPECT_EQ(app.windowed, 0);
+    EXPECT_EQ(app.isWindowedNow, 0);
+    EXPECT_TRUE(app.forceFullscreen);
+    EXPECT_EQ(app.instanceMutex, nullptr); // several screensavers may run
+    EXPECT_EQ(app.GetCursor(), 11);        // no cursor
+    app.SetCursor(1);
+    EXPECT_EQ(app.GetCursor(), 11);
+
+    app.mainThreadId = GetCurrentThreadId();
+    app.inMainLoop = 1;
+    PostMessageA(app.mainWindow, WM_KEYDOWN, 'A', 0);
+    for (int i = 0; i < 100 && !app.shuttingDown; ++i)
+        app.RunLoopStep(nullptr);
+    EXPECT_TRUE(app.shuttingDown);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(LifeTest, ChangeDirOptionIsTheFolderInitChangesInto)
 {
     class MovingApp : public RunApp {
