@@ -1,8 +1,6 @@
 // The software Direct3D 9 device on an 800 x 600 A8R8G8B8 target: unscaled full-target quads
 // (opaque, premultiplied alpha, additive), 500 sprites of 100 x 100, and a rotated, scaled
 // bilinear quad, each against memcpy of the same number of target bytes in the same run.
-#include "bench/BenchRatio.h"
-
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3dx9/D3DX9.h"
 
@@ -11,9 +9,32 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
+
+// Keeps the fastest repetition of each benchmark: on a shared machine the minimum is the
+// figure closest to one undisturbed core.
+class MinimumReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> realTimes; // benchmark name -> real time per iteration, ns
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double t = run.GetAdjustedRealTime();
+            auto it = realTimes.find(name);
+            if (it == realTimes.end() || t < it->second)
+                realTimes[name] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kSpriteSide = 100, kSprites = 500;
@@ -204,12 +225,12 @@ void BM_RotatedScaledBilinearQuad(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Memcpy);
-BENCHMARK(BM_OpaqueQuad);
-BENCHMARK(BM_PremultipliedQuad);
-BENCHMARK(BM_AdditiveQuad);
-BENCHMARK(BM_Sprites500);
-BENCHMARK(BM_RotatedScaledBilinearQuad);
+BENCHMARK(BM_Memcpy)->Repetitions(7);
+BENCHMARK(BM_OpaqueQuad)->Repetitions(7);
+BENCHMARK(BM_PremultipliedQuad)->Repetitions(7);
+BENCHMARK(BM_AdditiveQuad)->Repetitions(7);
+BENCHMARK(BM_Sprites500)->Repetitions(7);
+BENCHMARK(BM_RotatedScaledBilinearQuad)->Repetitions(7);
 
 void CountRotatedPixels()
 {
@@ -240,7 +261,7 @@ int main(int argc, char** argv)
 {
     CountRotatedPixels();
     benchmark::Initialize(&argc, argv);
-    benchratio::RecordingReporter reporter;
+    MinimumReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
@@ -266,7 +287,7 @@ int main(int argc, char** argv)
         {"BM_Sprites500", double(kSprites) * kSpriteSide * kSpriteSide * 4, 0, 2.0},
         {"BM_RotatedScaledBilinearQuad", gRotatedPixels * 4, 0, 0},
     };
-    std::printf("\nmemcpy of one 800 x 600 target: %.1f us\n", memcpyNs / 1000);
+    std::printf("\nFastest of the repetitions; memcpy of one 800 x 600 target: %.1f us\n", memcpyNs / 1000);
     for (const Line& l : lines) {
         const double ns = time(l.name);
         if (ns <= 0)

@@ -234,8 +234,10 @@ OVL_AVX2 inline __m256i Mul255Lanes8(const Consts8& k, __m256i x, __m256i f)
 
 OVL_AVX2 inline __m256i AlphaPairs8(__m256i p)
 {
-    const __m256i a = _mm256_srli_epi32(p, 24);
-    return _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    // Byte 3 of each pixel into bytes 0 and 2, zeros in 1 and 3.
+    const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                            -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    return _mm256_shuffle_epi8(p, spread);
 }
 
 OVL_AVX2 inline __m256i MulPixels8(const Consts8& k, __m256i p, __m256i frb, __m256i fga)

@@ -124,20 +124,25 @@ void PixelPipeline::ShadeRow(int y, int x, int count, const uint32_t* diffuse, u
     }
 }
 
-void PixelPipeline::ShadeTexelRow(int y, int x, int count, int unit, int tx, int ty, uint32_t constantDiffuse)
+void PixelPipeline::ShadeTexelRect(int y, int rows, int x, int count, int unit, int tx, int ty,
+                                   uint32_t constantDiffuse)
 {
     SoftSurface& texture = *textures_[unit];
-    const uint32_t* texels = texture.Row(ty) + tx;
-    const bool units1 = stages_[unit].active && !stages_[1 - unit].active;
-    const bool runsApply = modulateChain_ && units1 && constantDiffuse == 0xFFFFFFFFu && runsFunction_;
-    if (!runsApply) {
-        const uint32_t* rows[kMaxStages] = {};
-        rows[unit] = texels;
-        ShadeRow(y, x, count, nullptr, constantDiffuse, rows);
+    const bool alone = stages_[unit].active && !stages_[1 - unit].active;
+    if (!(modulateChain_ && alone && constantDiffuse == 0xFFFFFFFFu && runsFunction_)) {
+        for (int r = 0; r < rows; ++r) {
+            const uint32_t* samples[kMaxStages] = {};
+            samples[unit] = texture.Row(ty + r) + tx;
+            ShadeRow(y + r, x, count, nullptr, constantDiffuse, samples);
+        }
         return;
     }
-    const std::vector<uint32_t>& runs = texture.OpacityRuns(ty);
-    runsFunction_(target_->Row(y) + x, texels, runs.data(), runs.size(), tx, count, blend_.alphaFill);
+    const BlendRunsFunction blend = runsFunction_;
+    const uint32_t fill = blend_.alphaFill;
+    for (int r = 0; r < rows; ++r) {
+        const std::vector<uint32_t>& runs = texture.OpacityRuns(ty + r);
+        blend(target_->Row(y + r) + x, texture.Row(ty + r) + tx, runs.data(), runs.size(), tx, count, fill);
+    }
 }
 
 } // namespace platform::d3d9

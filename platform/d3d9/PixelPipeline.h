@@ -35,10 +35,10 @@ public:
     // null for constantDiffuse on all; texels[unit] holds the samples of each active unit.
     void ShadeRow(int y, int x, int count, const uint32_t* diffuse, uint32_t constantDiffuse,
                   const uint32_t* const texels[kMaxStages]);
-    // The unscaled path with one active unit: its samples are texels [tx, tx + count) of texture
-    // row ty. Opaque runs of the texture are copied and empty runs skipped where the blend
-    // allows it.
-    void ShadeTexelRow(int y, int x, int count, int unit, int tx, int ty, uint32_t constantDiffuse);
+    // The unscaled path with one active unit: rows y to y + rows - 1 from x take texels
+    // [tx, tx + count) of texture rows ty onwards. Opaque runs of the texture are copied and
+    // empty runs skipped where the blend allows it.
+    void ShadeTexelRect(int y, int rows, int x, int count, int unit, int tx, int ty, uint32_t constantDiffuse);
 
 private:
     void Blend(uint32_t* dst, const uint32_t* src, int count) const

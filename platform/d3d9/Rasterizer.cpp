@@ -427,6 +427,12 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
         }
     }
 
+    // The common sprite: one texture, unscaled in both directions, on texel centres.
+    if (activeUnits == 1 && maps[lastActive].contiguous && maps[lastActive].rowsContiguous) {
+        pixels_.ShadeTexelRect(int(py0), int(py1 - py0 + 1), int(px0), nx, lastActive, maps[lastActive].firstTexel,
+                               maps[lastActive].firstRow, colour);
+        return true;
+    }
     const uint32_t* rows[kMaxStages] = {};
     for (int64_t y = py0; y <= py1; ++y) {
         AxisTap tapV[kMaxStages];
@@ -447,8 +453,8 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
         if (direct) {
             // Unscaled and on texel centres: the texture rows are the samples.
             if (activeUnits == 1) {
-                pixels_.ShadeTexelRow(int(y), int(px0), nx, lastActive, maps[lastActive].firstTexel,
-                                      tapV[lastActive].i0, colour);
+                pixels_.ShadeTexelRect(int(y), 1, int(px0), nx, lastActive, maps[lastActive].firstTexel,
+                                       tapV[lastActive].i0, colour);
                 continue;
             }
             for (int k = 0; k < kMaxStages; ++k)
