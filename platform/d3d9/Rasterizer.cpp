@@ -304,8 +304,19 @@ void Rasterizer::RasterTriangle(const ScreenVertex& a, const ScreenVertex& bIn, 
                     const double tu = (uPlane[k].c + uPlane[k].dy * py + uPlane[k].dx * double(xs)) * W - off;
                     const double tv = (vPlane[k].c + vPlane[k].dy * py + vPlane[k].dx * double(xs)) * H - off;
                     const double du = uPlane[k].dx * W, dv = vPlane[k].dx * H;
-                    for (int i = 0; i < n; ++i)
-                        texels_[k][i] = s.Sample(s.TapU(tu + du * i, lin), s.TapV(tv + dv * i, lin));
+                    const double endU = tu + du * n, endV = tv + dv * n;
+                    constexpr double kRange = 1.0e7, kOne = 4294967296.0;
+                    if (s.Clamps() && std::fabs(tu) < kRange && std::fabs(tv) < kRange && std::fabs(endU) < kRange &&
+                        std::fabs(endV) < kRange) {
+                        // 32.32 fixed point: an exact step, no float work per pixel.
+                        int64_t U = std::llround(tu * kOne), V = std::llround(tv * kOne);
+                        const int64_t dU = std::llround(du * kOne), dV = std::llround(dv * kOne);
+                        for (int i = 0; i < n; ++i, U += dU, V += dV)
+                            texels_[k][i] = s.Sample(s.FixedTapU(U, lin), s.FixedTapV(V, lin));
+                    } else {
+                        for (int i = 0; i < n; ++i)
+                            texels_[k][i] = s.Sample(s.TapU(tu + du * i, lin), s.TapV(tv + dv * i, lin));
+                    }
                 } else {
                     for (int i = 0; i < n; ++i)
                         texels_[k][i] = s.Sample(s.TapU(eval(uPlane[k], i) * W - off, lin),

@@ -31,6 +31,11 @@ public:
     AxisTap TapU(double t, bool linear) const { return Tap(t, width_, wrapU_, linear); }
     AxisTap TapV(double t, bool linear) const { return Tap(t, height_, wrapV_, linear); }
 
+    bool Clamps() const { return !wrapU_ && !wrapV_; }
+    // For clamped addressing: t as a 32.32 fixed-point texel coordinate (see TapU).
+    AxisTap FixedTapU(int64_t t, bool linear) const { return FixedTap(t, width_, linear); }
+    AxisTap FixedTapV(int64_t t, bool linear) const { return FixedTap(t, height_, linear); }
+
     uint32_t Sample(float u, float v, bool linear) const;
     uint32_t Sample(const AxisTap& x, const AxisTap& y) const;
 
@@ -56,6 +61,20 @@ public:
     }
 
 private:
+    static AxisTap FixedTap(int64_t t, int size, bool linear)
+    {
+        AxisTap tap;
+        auto clamp = [size](int64_t i) { return int(i < 0 ? 0 : (i >= size ? size - 1 : i)); };
+        if (linear) {
+            const int64_t fixed = (t + (int64_t(1) << 23)) >> 24; // 1/256 texel, halves up
+            tap.i0 = clamp(fixed >> 8);
+            tap.i1 = clamp((fixed >> 8) + 1);
+            tap.f = uint32_t(fixed & 255);
+        } else {
+            tap.i0 = tap.i1 = clamp(t >> 32);
+        }
+        return tap;
+    }
     static int64_t FloorToInt(double v)
     {
         const int64_t i = int64_t(v);
