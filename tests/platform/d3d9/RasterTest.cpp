@@ -270,6 +270,35 @@ TEST_F(PixelTest, StageOneModulatesTheSecondTextureWithItsOwnCoordinates)
     }
 }
 
+TEST_F(PixelTest, VerticesWithANormalReadColourAndCoordinatesPastIt)
+{
+    // The grid draws' layout: position, normal (ignored: no lighting), colour, one UV pair.
+    struct LitVertex {
+        float x, y, z, nx, ny, nz;
+        uint32_t diffuse;
+        float u, v;
+    };
+    static_assert(sizeof(LitVertex) == 36);
+    IDirect3DSurface9* target = MakeTarget(8, 8);
+    IDirect3DTexture9* texture = MakeTexture(2, 1, {Argb(255, 200, 100, 40), Argb(255, 40, 100, 200)});
+    Begin2D(target);
+    SetMode(Mode::Opaque);
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device_->SetTexture(0, texture);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    const uint32_t tint = Argb(255, 255, 128, 255);
+    const float junk = 1.0e30f;
+    const LitVertex v[4] = {{-0.5f, -0.5f, 0, junk, junk, junk, tint, 0, 0},
+                            {-0.5f, 7.5f, 0, junk, junk, junk, tint, 0, 1},
+                            {7.5f, -0.5f, 0, junk, junk, junk, tint, 1, 0},
+                            {7.5f, 7.5f, 0, junk, junk, junk, tint, 1, 1}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), D3D_OK);
+    End2D();
+    const std::vector<uint32_t> pixels = Read(target);
+    EXPECT_EQ(pixels[3 * 8 + 1], Argb(255, 200, 50, 40));
+    EXPECT_EQ(pixels[3 * 8 + 6], Argb(255, 40, 50, 200));
+}
+
 TEST_F(PixelTest, UntexturedDrawsGiveTheDiffuseColour)
 {
     IDirect3DSurface9* target = MakeTarget(32, 32);
