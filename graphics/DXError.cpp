@@ -1,6 +1,8 @@
 #include "graphics/DXError.h"
 
+#include "framework/ZarnAppBase.h"
 #include "platform/d3d9/D3D9.h"
+#include "platform/d3dx9/D3DX9.h"
 #include "platform/dsound/DSound.h"
 
 #include <cstdio>
@@ -13,7 +15,8 @@ struct DXErrorText {
 };
 
 // Direct3D, D3DX and common COM results carry the Direct3D descriptions; DirectSound results
-// carry their names, and so do the COM codes DirectSound shares with other components.
+// carry their names, and so do the COM codes DirectSound shares with other components. The
+// codes the stand-in headers do not define are given as numbers, their names beside them.
 const DXErrorText kDXErrorTexts[] = {
     {S_OK, "No error occurred."},
     {HRESULT(0x80004002), "DSERR_NOINTERFACE"}, // E_NOINTERFACE
@@ -47,16 +50,16 @@ const DXErrorText kDXErrorTexts[] = {
     {D3DERR_NOTAVAILABLE, "This device does not support the queried technique."},
     {D3DERR_INVALIDDEVICE, "The requested device type is not valid."},
     {D3DERR_INVALIDCALL, "The method call is invalid. For example, a method's parameter may have an invalid value."},
-    {HRESULT(0x88760B59), "The data is invalid."}, // D3DXERR_INVALIDDATA
+    {D3DXERR_INVALIDDATA, "The data is invalid."},
     {DSERR_ALLOCATED, "DSERR_ALLOCATED"},
     {DSERR_CONTROLUNAVAIL, "DSERR_CONTROLUNAVAIL"},
     {DSERR_INVALIDCALL, "DSERR_INVALIDCALL"},
     {DSERR_PRIOLEVELNEEDED, "DSERR_PRIOLEVELNEEDED"},
     {DSERR_BADFORMAT, "DSERR_BADFORMAT"},
     {DSERR_NODRIVER, "DSERR_NODRIVER"},
-    {HRESULT(0x88780082), "DSERR_ALREADYINITIALIZED"},
-    {HRESULT(0x88780096), "DSERR_BUFFERLOST"},
-    {HRESULT(0x887800A0), "DSERR_OTHERAPPHASPRIO"},
+    {HRESULT(0x88780082), "DSERR_ALREADYINITIALIZED"}, // DSERR_ALREADYINITIALIZED
+    {HRESULT(0x88780096), "DSERR_BUFFERLOST"}, // DSERR_BUFFERLOST
+    {HRESULT(0x887800A0), "DSERR_OTHERAPPHASPRIO"}, // DSERR_OTHERAPPHASPRIO
     {DSERR_UNINITIALIZED, "DSERR_UNINITIALIZED"},
 };
 
@@ -71,4 +74,14 @@ std::string DXErrorToString(HRESULT result)
     char text[16];
     std::snprintf(text, sizeof(text), "%x", static_cast<unsigned>(result));
     return text;
+}
+
+bool CheckDXError(const char* context, HRESULT result)
+{
+    if (result >= 0)
+        return false;
+    // Only the last failure stays; a failed write is not reported.
+    std::string text = std::string(context ? context : "") + ": " + DXErrorToString(result);
+    ZarnAppBase::RegistryWriteString("Test3D\\RuntimeError", text);
+    return true;
 }

@@ -12,7 +12,8 @@
 void PngPakRead(png_structp png, png_bytep data, png_size_t length)
 {
     PakFile* file = static_cast<PakFile*>(png_get_io_ptr(png));
-    if (PakFRead(data, 1, length, file) < static_cast<int>(length))
+    int n = PakFRead(data, 1, length, file);
+    if (n < 0 || static_cast<png_size_t>(n) < length)
         png_error(png, "Read Error");
 }
 

@@ -1,5 +1,10 @@
 #include "graphics/DXError.h"
 
+#include "framework/ZarnAppBase.h"
+#include "graphics/D3DInterface.h"
+#include "platform/win32/Errors.h"
+#include "platform/win32/Registry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -58,4 +63,61 @@ TEST(DXError, EveryTableEntryHasItsOwnText)
         EXPECT_NE(text, hex) << std::hex << r;
         EXPECT_TRUE(texts.insert(text).second) << std::hex << r << " repeats " << text;
     }
+}
+
+namespace {
+
+// The text stored under "Test3D\RuntimeError" of the application's key; empty when none.
+std::string RecordedError()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Travok\\DXTest\\Test3D", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "";
+    char buffer[512] = {};
+    DWORD type = 0;
+    DWORD size = sizeof(buffer);
+    LONG result = RegQueryValueExA(key, "RuntimeError", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_SZ)
+        return "";
+    return std::string(buffer);
+}
+
+} // namespace
+
+TEST(DXError, CheckRecordsTheLastFailureInTheSettings)
+{
+    ZarnAppBase app;
+    app.registryRoot = "SOFTWARE\\";
+    app.registryKey = "Travok\\DXTest";
+
+    struct Step {
+        const char* context;
+        uint32_t result;
+        bool failed;
+        const char* recorded; // what the settings hold afterwards
+    } steps[] = {
+        {"Clear Rect", 0, false, ""},
+        {"Clear Rect", 1, false, ""}, // a positive success code
+        {"SetTexture NULL", 0x8876086C, true,
+         "SetTexture NULL: The method call is invalid. For example, a method's parameter may have an invalid value."},
+        {"GetBackBuffer", 0x00000000, false,
+         "SetTexture NULL: The method call is invalid. For example, a method's parameter may have an invalid value."},
+        {"GetBackBuffer", 0x88760868, true,
+         "GetBackBuffer: The device is lost and cannot be restored at the current time, so rendering is not possible."},
+        {"SetValue", 0x887800AB, true, "SetValue: 887800ab"},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(CheckDXError(s.context, static_cast<HRESULT>(s.result)), s.failed) << s.context << std::hex << s.result;
+        EXPECT_EQ(RecordedError(), s.recorded) << s.context << std::hex << s.result;
+    }
+    EXPECT_EQ(D3DInterface::CheckDXError("Set Scissor Test", E_FAIL), true);
+    EXPECT_EQ(RecordedError(), "Set Scissor Test: DSERR_GENERIC");
+}
+
+TEST(DXError, CheckWithoutAnApplicationStillReportsTheFailure)
+{
+    ASSERT_EQ(gZarnApp, nullptr);
+    EXPECT_TRUE(CheckDXError("CreatePixelShader", E_OUTOFMEMORY));
+    EXPECT_FALSE(CheckDXError("CreatePixelShader", S_OK));
 }

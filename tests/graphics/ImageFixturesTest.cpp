@@ -54,8 +54,9 @@ TEST(ImageFixtures, ReadersAgreeWithThePngReferences)
                 ADD_FAILURE() << c.name << ": pixel " << i << std::hex << " is " << image->bits[i] << ", want " << want;
         }
         EXPECT_EQ(mismatches, 0) << c.name;
-        if (c.normaliseTransparent)
+        if (c.normaliseTransparent) {
             EXPECT_GT(transparent, 0) << c.name << ": the fixture has transparent pixels";
+        }
     }
 }
 
