@@ -242,6 +242,6 @@ TEST_F(ShaderEffectTest, DeletingTheBoundEffectLeavesNothingPointingAtIt)
     delete a;
     EXPECT_EQ(gCurrentEffect, nullptr);
     EXPECT_EQ(d3d->drawStateCache.effect, nullptr);
-    EXPECT_EQ(d3d->effects.count(a), 0u);
+    EXPECT_TRUE(d3d->effects.empty());
     ShaderEffect::UpdateProjection();
 }
