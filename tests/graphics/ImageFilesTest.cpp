@@ -1,6 +1,8 @@
 #include "graphics/ImageFiles.h"
 
+#include "framework/PakInterface.h"
 #include "graphics/PngFile.h"
+#include "tests/framework/PakTestArchive.h"
 #include "tests/graphics/ImageTestFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -123,4 +125,57 @@ TEST(ImageDispatch, AlphaCompanionFiles)
     WriteGif("images/_icon.gif", 0x808080);
     for (const Case& c : cases)
         EXPECT_EQ(FirstPixel(c.path, c.withAlpha), c.firstPixel) << c.name;
+}
+
+TEST(ImageDispatch, ArchiveEntriesComeBeforeLooseFiles)
+{
+    auto fixture = [](const std::string& name) {
+        return ovltest::ReadFile(ovltest::SourcePath("tests/fixtures/graphics/" + name));
+    };
+    // Loose copies that differ from what the archive holds.
+    WriteTga("images/inpak.tga", 0xFF0000AA);
+    WriteTga("images/loose.tga", 0xFF0000BB);
+    ASSERT_TRUE(paktest::WriteArchive("test.pak", {
+                                                      {"images\\inpak.tga", TgaBytes(1, 1, {0xFF0000CC})},
+                                                      {"pics\\colour.jpg", fixture("colour.jpg")},
+                                                      {"pics\\rgb.png", fixture("rgb.png")},
+                                                      {"pics\\trans.gif", fixture("trans.gif")},
+                                                      {"pics\\trans.tga", fixture("trans.tga")},
+                                                      {"pics\\Trans_.tga", fixture("trans.tga")},
+                                                  }));
+    PakInterface pak;
+    ASSERT_TRUE(pak.AddArchive("test.pak"));
+
+    EXPECT_EQ(FirstPixel("images/inpak", false), 0xFF0000CCu);
+    EXPECT_EQ(FirstPixel("images/loose", false), 0xFF0000BBu) << "not in the archive: from the disk";
+
+    // Every reader reads through the archive as it does from a file.
+    struct Case {
+        const char* archived;
+        const char* loose;
+    } cases[] = {
+        {"pics/colour", "colour.jpg"},
+        {"pics/rgb", "rgb.png"},
+        {"pics/trans.gif", "trans.gif"},
+        {"pics/trans.tga", "trans.tga"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ImageData> archived(LoadImageData(c.archived, false));
+        std::unique_ptr<ImageData> loose(
+            LoadImageData(ovltest::SourcePath("tests/fixtures/graphics/") + c.loose, false));
+        ASSERT_TRUE(archived) << c.archived;
+        ASSERT_TRUE(loose) << c.loose;
+        ASSERT_EQ(archived->width * archived->height, loose->width * loose->height) << c.archived;
+        EXPECT_EQ(std::vector<uint32_t>(archived->bits, archived->bits + archived->width * archived->height),
+                  std::vector<uint32_t>(loose->bits, loose->bits + loose->width * loose->height))
+            << c.archived;
+    }
+    // The companion (pics/trans_.tga) matches its archive entry without regard to case.
+    std::unique_ptr<ImageData> withMask(LoadImageData("pics/trans", true));
+    std::unique_ptr<ImageData> mask(LoadImageData("pics/trans.tga", false));
+    ASSERT_TRUE(withMask);
+    ASSERT_TRUE(mask);
+    ASSERT_EQ(withMask->width * withMask->height, mask->width * mask->height);
+    for (int i = 0; i < mask->width * mask->height; ++i)
+        ASSERT_EQ(withMask->bits[i] >> 24, mask->bits[i] & 0xFFu) << i;
 }
