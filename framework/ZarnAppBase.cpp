@@ -2,6 +2,8 @@
 // destructor and the single-instance protocol.
 #include "framework/ZarnAppBase.h"
 
+#include "sound/BassMusicInterface.h"
+
 #include "framework/ConfigStats.h"
 #include "framework/DeviceLayerCalls.h"
 #include "framework/PakInterface.h"
@@ -397,10 +399,9 @@ void ZarnAppBase::HandleNotifyMessage(WPARAM wParam, LPARAM)
     SetForegroundWindow(mainWindow);
 }
 
-MusicInterface* ZarnAppBase::CreateMusicInterface(HWND)
+MusicInterface* ZarnAppBase::CreateMusicInterface(HWND window)
 {
-    // The music player over the BASS binding replaces this silent one.
-    return new MusicInterface();
+    return new BassMusicInterface(window);
 }
 
 std::string ZarnAppBase::GetProductVersion(const std::string& path)
