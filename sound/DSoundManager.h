@@ -66,6 +66,10 @@ private:
     bool CreateSoundBuffer(int id, int channels, int rate, int bits, uint32_t size);
     // Releases the id's buffer after a reader failed, so it neither counts as loaded nor leaks.
     void DiscardBuffer(int id);
+    // Records the size, creates the id's buffer and locks it whole: its memory, or null
+    // (with nothing left behind). Finish unlocks it and keeps it only when it was filled.
+    uint8_t* CreateLockedBuffer(int id, int channels, int rate, int bits, uint32_t size);
+    bool FinishLockedBuffer(int id, uint8_t* memory, uint32_t size, bool filled);
     // The sound table is read by the diagnostics while the loading thread fills it.
     mutable CriticalSection mTableLock;
 };

@@ -148,6 +148,31 @@ bool GetFileWriteTime(const std::string& path, FILETIME* time)
     return true;
 }
 
+uint8_t* DSoundManager::CreateLockedBuffer(int id, int channelCount, int rate, int bits, uint32_t size)
+{
+    {
+        ScopedLock lock(mTableLock);
+        dataLengths[id] = size;
+    }
+    if (!CreateSoundBuffer(id, channelCount, rate, bits, size))
+        return nullptr;
+    uint8_t* memory = nullptr;
+    if (!LockWhole(buffers[id], size, &memory)) {
+        DiscardBuffer(id);
+        return nullptr;
+    }
+    return memory;
+}
+
+bool DSoundManager::FinishLockedBuffer(int id, uint8_t* memory, uint32_t size, bool filled)
+{
+    if (!Unlock(buffers[id], memory, size) || !filled) {
+        DiscardBuffer(id);
+        return false;
+    }
+    return true;
+}
+
 bool DSoundManager::LoadSound(int id, const std::string& name)
 {
     if (!IsValidId(id))
@@ -241,27 +266,14 @@ bool DSoundManager::LoadWAVFile(int id, const std::string& path)
             // The declared size must lie within the file, or the allocation would trust it.
             if (channelCount == 0 || bits == 0 || length < 0 || chunkStart + static_cast<int64_t>(size) > length)
                 return false;
-            {
-                ScopedLock lock(mTableLock);
-                dataLengths[id] = size;
-            }
-            if (!CreateSoundBuffer(id, channelCount, rate, bits, size))
+            uint8_t* memory = CreateLockedBuffer(id, channelCount, rate, bits, size);
+            if (!memory)
                 return false;
-            LPDIRECTSOUNDBUFFER buffer = buffers[id];
-            uint8_t* memory = nullptr;
-            if (!LockWhole(buffer, size, &memory)) {
-                DiscardBuffer(id);
-                return false;
-            }
             int read = PakFRead(memory, 1, size, file);
             if (xorValue != 0)
                 for (uint32_t i = 0; i < size; ++i)
                     memory[i] ^= xorValue;
-            if (!Unlock(buffer, memory, size) || read != static_cast<int>(size)) {
-                DiscardBuffer(id);
-                return false;
-            }
-            return true;
+            return FinishLockedBuffer(id, memory, size, read == static_cast<int>(size));
         }
 
         // No pad byte after an odd-sized chunk.
@@ -300,18 +312,8 @@ bool DSoundManager::LoadOGGFile(int id, const std::string& path)
         return false;
     }
     const uint32_t size = static_cast<uint32_t>(bytes);
-    {
-        ScopedLock lock(mTableLock);
-        dataLengths[id] = size;
-    }
-    uint8_t* memory = nullptr;
-    if (!CreateSoundBuffer(id, channelCount, rate, 16, size)) {
-        ov_clear(&vf);
-        return false;
-    }
-    LPDIRECTSOUNDBUFFER buffer = buffers[id];
-    if (!LockWhole(buffer, size, &memory)) {
-        DiscardBuffer(id);
+    uint8_t* memory = CreateLockedBuffer(id, channelCount, rate, 16, size);
+    if (!memory) {
         ov_clear(&vf);
         return false;
     }
@@ -325,13 +327,8 @@ bool DSoundManager::LoadOGGFile(int id, const std::string& path)
             break;
         filled += static_cast<uint32_t>(got);
     }
-    bool unlocked = Unlock(buffer, memory, size);
     ov_clear(&vf);
-    if (!unlocked || filled != size) {
-        DiscardBuffer(id);
-        return false;
-    }
-    return true;
+    return FinishLockedBuffer(id, memory, size, filled == size);
 }
 
 bool DSoundManager::LoadAUFile(int id, const std::string& path)
@@ -372,18 +369,9 @@ bool DSoundManager::LoadAUFile(int id, const std::string& path)
     if (bytes > static_cast<int64_t>(UINT32_MAX))
         return false;
     const uint32_t size = static_cast<uint32_t>(bytes);
-    {
-        ScopedLock lock(mTableLock);
-        dataLengths[id] = size;
-    }
-    if (!CreateSoundBuffer(id, static_cast<int>(channelCount), static_cast<int>(rate), bits, size))
+    uint8_t* memory = CreateLockedBuffer(id, static_cast<int>(channelCount), static_cast<int>(rate), bits, size);
+    if (!memory)
         return false;
-    LPDIRECTSOUNDBUFFER buffer = buffers[id];
-    uint8_t* memory = nullptr;
-    if (!LockWhole(buffer, size, &memory)) {
-        DiscardBuffer(id);
-        return false;
-    }
     std::vector<uint8_t> block(static_cast<size_t>(declared));
     int read = PakFRead(block.data(), 1, block.size(), file);
     PakFClose(file);
@@ -399,11 +387,7 @@ bool DSoundManager::LoadAUFile(int id, const std::string& path)
             memory[2 * i + 1] = static_cast<uint8_t>((static_cast<uint16_t>(sample) >> 8) & 0xFF);
         }
     }
-    if (!Unlock(buffer, memory, size) || read != static_cast<int>(block.size())) {
-        DiscardBuffer(id);
-        return false;
-    }
-    return true;
+    return FinishLockedBuffer(id, memory, size, read == static_cast<int>(block.size()));
 }
 
 bool DSoundManager::WriteWAVCache(int id, const std::string& cachePath)
