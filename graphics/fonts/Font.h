@@ -18,20 +18,25 @@ public:
     Color color = gColorWhite; // multiplied into every draw colour
     uint8_t batchText = 0;     // text drawing asks the Graphics to batch its image draws
 
-    Font() = default;
-    Font(const Font&) = default;
+    Font();
+    Font(const Font& other);
     Font& operator=(const Font&) = delete;
 
-    virtual ~Font() = default;
-    virtual int32_t GetAscent() = 0;
-    virtual int32_t GetAscentPadding() = 0;
-    virtual int32_t GetDescent() = 0;
-    virtual int32_t GetLineSpacing() = 0;
-    virtual int32_t StringWidth(const std::wstring& text) = 0;
+    virtual ~Font();
+    virtual int32_t GetAscent();
+    virtual int32_t GetAscentPadding();
+    virtual int32_t GetDescent();
+    virtual int32_t GetHeight();
+    virtual int32_t GetLineSpacingOffset();
+    virtual int32_t GetLineSpacing();
+    virtual int32_t StringWidth(const std::wstring& text);
+    virtual int32_t CharWidth(wchar_t ch);
     // The advance of ch after prev (0 for none).
-    virtual int32_t KernedCharWidth(wchar_t ch, wchar_t prev) = 0;
+    virtual int32_t KernedCharWidth(wchar_t ch, wchar_t prev);
     // Left end of the baseline at (x, y) in g's coordinates (translation still to add), colour
     // already tinted, clip in destination pixels.
     virtual void DrawString(Graphics* g, int32_t x, int32_t y, const std::wstring& text, const Color& colour,
-                            const FRect& clip) = 0;
+                            const FRect& clip);
+    // A new copy that the caller owns.
+    virtual Font* Duplicate() = 0;
 };

@@ -41,6 +41,7 @@ public:
     int32_t GetLineSpacing() override { return height + lineSpacingOffset; }
     int32_t StringWidth(const std::wstring& text) override { return static_cast<int32_t>(text.size()) * charWidth; }
     int32_t KernedCharWidth(wchar_t, wchar_t) override { return charWidth; }
+    Font* Duplicate() override { return new FixedWidthTestFont(*this); }
     void DrawString(Graphics* g, int32_t x, int32_t y, const std::wstring& text, const Color& colour,
                     const FRect&) override
     {

@@ -426,6 +426,7 @@ public:
     {
         log->push_back("text");
     }
+    Font* Duplicate() override { return new DirectFont(*this); }
 };
 
 TEST_F(GraphicsBatch, TextOfANonBatchingFontComesAfterRecordedImages)
