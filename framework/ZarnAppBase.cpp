@@ -5,6 +5,7 @@
 #include "sound/BassMusicInterface.h"
 
 #include "framework/ConfigStats.h"
+#include "framework/DebugOverlay.h"
 #include "framework/DeviceLayerCalls.h"
 #include "framework/PakInterface.h"
 #include "framework/Parser.h"
@@ -341,6 +342,7 @@ ZarnAppBase::~ZarnAppBase()
     DestroyWidgetManager(widgetManager);
     widgetManager = nullptr;
     RunQueuedDeletes();
+    ReleaseDebugOverlay();
 
     DestroyDeviceLayer(d3dInterface);
     d3dInterface = nullptr;

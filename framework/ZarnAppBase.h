@@ -280,6 +280,11 @@ public:
     int GetCursor();
     void SetCustomCursors(bool on);
 
+    // Debug keys and diagnostics
+    void TakeScreenshot();
+    void DumpImageList();
+    void ShowVideoStats();
+
 private:
     // The close check of the screensaver filter.
     bool ScreensaverCloseCheck(HWND window, UINT message);

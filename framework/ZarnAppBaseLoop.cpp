@@ -2,6 +2,7 @@
 // timer, drawing and presenting with device recovery, the safe-delete list and the idle pause.
 #include "framework/ZarnAppBase.h"
 
+#include "framework/DebugOverlay.h"
 #include "framework/DeviceLayerCalls.h"
 #include "framework/WidgetManagerCalls.h"
 #include "graphics/D3DInterface.h"
@@ -267,7 +268,7 @@ bool ZarnAppBase::DrawFrame()
         return false;
     }
 
-    // The frame-rate overlay is refreshed here once the debug keys provide it.
+    RefreshDebugOverlay(this);
 
     const uint32_t now = timeGetTime();
     if (now - gLastIdleCheck > 1000) {
@@ -297,6 +298,7 @@ bool ZarnAppBase::DrawFrame()
     ++drawCount;
     lastDrawNotPresented = 0;
     drawTimeTotal += static_cast<int32_t>(timeGetTime() - now);
+    DrawDebugOverlay(this);
 
     const uint32_t presentStart = timeGetTime();
     lastDrawTime = presentStart;

@@ -138,6 +138,3 @@ void ZarnAppBase::OnUrlOpened(const std::string&)
 }
 
 void ZarnAppBase::OnUrlOpenFailed(const std::string&) { urlPending = 0; }
-
-// The debug keys come with the diagnostics; until then no key is used up here.
-bool ZarnAppBase::OnDebugKey(int) { return false; }

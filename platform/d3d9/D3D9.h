@@ -2,7 +2,8 @@
 // Direct3D 9 stand-in: a deterministic software device behind the Direct3D 9 interfaces.
 // Provides: Direct3DCreate9; adapter queries (formats, desktop mode, mode list, caps);
 // one device per window with an X8R8G8B8 back buffer; A8R8G8B8 and X8R8G8B8 textures
-// (one level), render targets and system-memory surfaces with locks; the fixed-function
+// (one level), render targets and system-memory surfaces with locks; the available texture
+// memory (the physical memory, as textures live there); the fixed-function
 // pipeline (world x view x projection, homogeneous clipping, perspective-correct colour and
 // UVs, top-left fill rule, culling, two MODULATE stages, point and bilinear sampling with
 // clamp or wrap, the blend factors ZERO/ONE/SRCALPHA/INVSRCALPHA with ADD and REVSUBTRACT,
@@ -307,6 +308,8 @@ struct IDirect3DDevice9 : IUnknown {
     virtual HRESULT SetVertexShader(IDirect3DVertexShader9* shader) = 0;
     virtual HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) = 0;
     virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;
+    // Bytes left for textures, rounded down to a megabyte (an estimate, as on the platform).
+    virtual UINT GetAvailableTextureMem() = 0;
 };
 
 struct IDirect3D9 : IUnknown {

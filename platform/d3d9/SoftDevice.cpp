@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 namespace platform::d3d9 {
 
 namespace {
@@ -543,6 +545,18 @@ HRESULT SoftDevice::SetPixelShader(IDirect3DPixelShader9* shader)
     ++counts_.pixelShader;
     Log(StateCall::PixelShader, 0, 0, DWORD(reinterpret_cast<uintptr_t>(shader)));
     return Bind<IDirect3DPixelShader9, SoftPixelShader>(state_.pixelShader, shader);
+}
+
+UINT SoftDevice::GetAvailableTextureMem()
+{
+    // Textures live in ordinary memory: the machine's memory, within the 32-bit result. Not
+    // what is free at the moment, so that the figure stays the same from call to call.
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    const uint64_t bytes = std::min<uint64_t>(uint64_t(pages) * uint64_t(pageSize), 0xFFFFFFFFull);
+    return UINT(bytes & ~uint64_t(0xFFFFF));
 }
 
 bool SoftDevice::DecodeFVF(DWORD fvf, VertexLayout* layout)

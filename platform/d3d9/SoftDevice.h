@@ -67,6 +67,7 @@ public:
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
     HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+    UINT GetAvailableTextureMem() override;
 
     // Test controls (TestControls.h).
     void Snapshot(DeviceStateSnapshot* snapshot) const;
