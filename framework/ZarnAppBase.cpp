@@ -6,15 +6,14 @@
 
 #include "framework/ConfigStats.h"
 #include "framework/DebugOverlay.h"
-#include "framework/DeviceLayerCalls.h"
 #include "framework/PakInterface.h"
 #include "framework/Parser.h"
 #include "framework/PathUtils.h"
 #include "framework/Random.h"
 #include "framework/StringUtils.h"
-#include "framework/WidgetManagerCalls.h"
+#include "graphics/D3DInterface.h"
 #include "graphics/J2KFile.h"
-#include "graphics/WidgetHooks.h"
+#include "graphics/TextureData.h"
 #include "platform/win32/Cursors.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/Errors.h"
@@ -32,10 +31,11 @@
 #include "platform/win32/Window.h"
 #include "sound/DSoundManager.h"
 #include "sound/MusicInterface.h"
+#include "widgets/Dialog.h"
+#include "widgets/WidgetManager.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <vector>
 
 ZarnAppBase* gZarnApp = nullptr;
@@ -124,7 +124,7 @@ ZarnAppBase::ZarnAppBase()
     SystemParametersInfoA(SPI_GETMOUSESPEED, 0, &speed, 0);
     systemMouseSpeed = speed;
 
-    widgetManager = CreateWidgetManager(this);
+    widgetManager = new WidgetManager(this);
     tabletPC = GetSystemMetrics(SM_TABLETPC) != 0;
     gCrashApp = this;
     isScreenSaver = HasScreensaverExtension(programPath);
@@ -220,10 +220,10 @@ void ZarnAppBase::Init()
                                       gInstanceHandle, nullptr);
     SetWindowLongPtr(invisibleWindow, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
-    // The hand and drag cursors are built with the cursor switching.
+    CreateBuiltCursors();
 
     BeforeWindowHook();
-    SetWidgetMouseRects(widgetManager, Rect(0, 0, width, height), Rect(0, 0, width, height));
+    widgetManager->SetMouseRects(Rect(0, 0, width, height), Rect(0, 0, width, height));
     if (GetSystemMetrics(SM_CXSCREEN) - 10 <= width || GetSystemMetrics(SM_CYSCREEN) - 10 <= height) {
         windowed = 0;
         forceFullscreen = 1;
@@ -320,18 +320,15 @@ ZarnAppBase::~ZarnAppBase()
     // The loader may still use the archive and the device layer: it finishes first.
     WaitForLoadingThread();
 
-    // The registry owns its dialogs: each leaves the tree, then is deleted (once, however
-    // many ids it was registered under).
-    std::set<Dialog*> dialogs;
+    // Leaving the tree queues each dialog for deletion (unless its creator keeps it): the
+    // queue runs once the manager is gone.
     for (auto& [id, dialog] : dialogMap) {
         (void)id;
-        WidgetManagerRemoveWidget(widgetManager, dialog);
-        dialogs.insert(dialog);
+        if (widgetManager)
+            widgetManager->RemoveWidget(dialog);
     }
     dialogMap.clear();
     dialogList.clear();
-    for (Dialog* dialog : dialogs)
-        DeleteDialog(dialog);
 
     if (invisibleWindow) {
         SetWindowLongPtr(invisibleWindow, GWL_USERDATA, 0);
@@ -339,12 +336,12 @@ ZarnAppBase::~ZarnAppBase()
         invisibleWindow = nullptr;
     }
 
-    DestroyWidgetManager(widgetManager);
+    delete widgetManager;
     widgetManager = nullptr;
     RunQueuedDeletes();
     ReleaseDebugOverlay();
 
-    DestroyDeviceLayer(d3dInterface);
+    delete d3dInterface;
     d3dInterface = nullptr;
     delete musicInterface;
     musicInterface = nullptr;
@@ -439,7 +436,7 @@ std::string ZarnAppBase::GetProductVersion(const std::string& path)
     return std::string();
 }
 
-void ZarnAppBase::OnLoadingDone() { ReleaseDeviceScratchBuffers(); }
+void ZarnAppBase::OnLoadingDone() { ReleaseVertexScratchBuffers(); }
 
 void ZarnAppBase::AfterInitHook() {}
 void ZarnAppBase::BeforeShutdownHook() {}

@@ -24,6 +24,8 @@ class MusicInterface;
 class SoundManager;
 class PakInterface;
 class Image;
+class Color;
+class Widget;
 enum D3DInitResult : int32_t;
 
 class ZarnAppBase : public ButtonListener {
@@ -245,11 +247,15 @@ public:
 
     // Main window and display
     D3DInitResult InitDisplay();
+    void SetStretchFullscreen(bool stretch);
+    void UpdateFocusState();
 
     // Window procedure and deferred input
     static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool DispatchQueuedMessage();
     void ClearKeyDownTable();
+    void CopyToClipboard(const std::string& text);
+    std::string GetClipboard();
 
     // Command line, screensaver mode and message boxes
     bool ScreensaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -279,6 +285,16 @@ public:
     void SetCursor(int number);
     int GetCursor();
     void SetCustomCursors(bool on);
+    void SetCursorImage(int number, Image* image);
+    // A widget the device layer draws as the cursor, or null to give the cursor back.
+    void SetSoftwareCursor(Widget* cursor);
+
+    // Images
+    static void ColorizeImage(Image* image, const Color& colour);
+    static Image* CopyImage(Image* source);
+    // The set of live images of gZarnApp; nothing without an application object.
+    static void AddImageToSet(Image* image);
+    static void RemoveImageFromSet(Image* image);
 
     // Debug keys and diagnostics
     void TakeScreenshot();
@@ -286,6 +302,10 @@ public:
     void ShowVideoStats();
 
 private:
+    // Whether a message the window procedure takes into the queue is appended, by the
+    // queue's merging rules.
+    bool ShouldQueue(UINT message) const;
+    void CreateBuiltCursors();
     // The close check of the screensaver filter.
     bool ScreensaverCloseCheck(HWND window, UINT message);
     void AfterMessageBox();

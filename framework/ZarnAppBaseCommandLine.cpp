@@ -4,7 +4,6 @@
 
 #include "framework/CrashHandoff.h"
 #include "framework/StringUtils.h"
-#include "framework/WidgetManagerCalls.h"
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/MessageBox.h"
@@ -12,6 +11,7 @@
 #include "platform/win32/Runtime.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
+#include "widgets/WidgetManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -216,8 +216,8 @@ void ZarnAppBase::AfterMessageBox()
     // The time in the box is not caught up, and keys or buttons released meanwhile are up.
     ResetTiming();
     ClearKeyDownTable();
-    if (WidgetManagerPressedButtons(widgetManager) != 0) {
-        WidgetManagerReleaseMouseCapture(widgetManager);
+    if (widgetManager && widgetManager->pressedButtons != 0) {
+        widgetManager->ReleaseMouseCapture();
         ReleaseCapture();
     }
 }

@@ -3,8 +3,6 @@
 #include "framework/ZarnAppBase.h"
 
 #include "framework/DebugOverlay.h"
-#include "framework/DeviceLayerCalls.h"
-#include "framework/WidgetManagerCalls.h"
 #include "graphics/D3DInterface.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/SystemInfo.h"
@@ -12,6 +10,7 @@
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
 #include "sound/MusicInterface.h"
+#include "widgets/WidgetManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,16 +231,16 @@ bool ZarnAppBase::RunUpdateTick()
 void ZarnAppBase::UpdateTick()
 {
     ++updateCount;
-    if (!minimized)
-        WidgetManagerUpdateTick(widgetManager);
+    if (!minimized && widgetManager)
+        widgetManager->UpdateTick();
     if (musicInterface)
         musicInterface->Update();
 }
 
 void ZarnAppBase::UpdateFraction(float updates)
 {
-    if (!minimized)
-        WidgetManagerUpdateFrameFraction(widgetManager, updates);
+    if (!minimized && widgetManager)
+        widgetManager->UpdateFrameFraction(updates);
 }
 
 void ZarnAppBase::RunQueuedDeletes()
@@ -281,12 +280,12 @@ bool ZarnAppBase::DrawFrame()
         return false;
     }
 
-    if (now - lastDrawTime >= 1000)
-        WidgetManagerSetNeedsRedraw(widgetManager);
+    if (now - lastDrawTime >= 1000 && widgetManager)
+        widgetManager->SetNeedsRedraw();
 
     const bool force = forceRedraw;
     drawing = 1;
-    const bool drew = WidgetManagerDrawFrame(widgetManager);
+    const bool drew = widgetManager && widgetManager->DrawFrame();
     drawing = 0;
 
     if ((!drew && !force) || static_cast<int32_t>(now - nextDrawTime) < 0) {
@@ -328,7 +327,7 @@ void ZarnAppBase::PresentFrame()
     if (!d3dInterface)
         return;
 
-    if (DeviceLayerRedraw(d3dInterface)) {
+    if (d3dInterface->Redraw()) {
         if (gDeviceLost) {
             gDeviceLost = 0;
             gLastRecoveryAttempt = 0;
@@ -348,7 +347,8 @@ void ZarnAppBase::PresentFrame()
         return;
 
     gLastRecoveryAttempt = tick;
-    WidgetManagerSetScreenImage(widgetManager, nullptr);
+    if (widgetManager)
+        widgetManager->screenImage = nullptr;
 
     if ((width >= GetSystemMetrics(SM_CXSCREEN) || height >= GetSystemMetrics(SM_CYSCREEN)) && windowed) {
         forceFullscreen = 1;
@@ -356,20 +356,20 @@ void ZarnAppBase::PresentFrame()
         return;
     }
 
-    DeviceLayerCleanup(d3dInterface);
-    if (InitDisplay() == RESULT_OK) {
-        WidgetManagerSetScreenImage(widgetManager, DeviceLayerGetScreenImage(d3dInterface));
-        WidgetManagerSetNeedsRedraw(widgetManager);
+    d3dInterface->Cleanup();
+    if (InitDisplay() == RESULT_OK && widgetManager) {
+        widgetManager->screenImage = d3dInterface->GetScreenImage();
+        widgetManager->SetNeedsRedraw();
     }
 }
 
 D3DInitResult ZarnAppBase::InitDisplay()
 {
     BeforeDisplayInitHook();
-    int result = DeviceLayerInit(d3dInterface, mainWindow, isWindowedNow != 0, stretchFullscreen != 0);
-    D3DInitResult r = result < 0 ? RESULT_FAIL : static_cast<D3DInitResult>(result);
-    if (int rate = DeviceLayerDisplayRefresh(d3dInterface))
-        refreshRate = rate;
+    if (!d3dInterface)
+        return RESULT_FAIL;
+    const D3DInitResult r = d3dInterface->Init(mainWindow, isWindowedNow != 0, stretchFullscreen != 0);
+    refreshRate = static_cast<int32_t>(d3dInterface->displayRefresh);
     if (r == RESULT_OK)
         AfterDisplayInitHook();
     return r;
@@ -414,7 +414,8 @@ void ZarnAppBase::CheckScreenSaverIdle(uint32_t now)
             return;
         if (idle < gIdleTimeout) {
             gScreenSaverIdle = 0;
-            WidgetManagerSetNeedsRedraw(widgetManager);
+            if (widgetManager)
+                widgetManager->SetNeedsRedraw();
         }
     } else if (idle > gIdleTimeout) {
         gScreenSaverIdle = 1;

@@ -1,13 +1,23 @@
-// Sound shortcuts, volumes and muting; the dialog registry, images and web addresses in the
-// form they take before the widget tree and the image readers are part of the program.
+// The application's services: the dialog registry with its modal layers, loading, tinting
+// and copying images and the set of live images, sound shortcuts, volumes and muting, and
+// opening web addresses.
 #include "framework/ZarnAppBase.h"
 
-#include "framework/WidgetManagerCalls.h"
+#include "framework/Color.h"
+#include "graphics/Image.h"
+#include "graphics/ImageData.h"
+#include "graphics/ImageFiles.h"
+#include "platform/win32/Shell.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/Window.h"
 #include "sound/MusicInterface.h"
 #include "sound/SoundInstance.h"
 #include "sound/SoundManager.h"
+#include "widgets/Dialog.h"
+#include "widgets/WidgetManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 void ZarnAppBase::PlaySoundEffect(int soundId)
 {
@@ -80,24 +90,59 @@ void ZarnAppBase::Unmute(bool automatic)
         musicInterface->ResumeAllMusic();
 }
 
-// The dialog registry keeps its books here; adding to and taking from the widget tree,
-// modal layers and the ids taken from widget serials come with the widget toolkit.
 Dialog* ZarnAppBase::GetDialog(int id)
 {
     auto it = dialogMap.find(id);
     return it == dialogMap.end() ? nullptr : it->second;
 }
 
-void ZarnAppBase::AddDialog(Dialog*) {}
+void ZarnAppBase::AddDialog(Dialog* dialog)
+{
+    if (dialog)
+        AddDialogWithId(dialog->serial, dialog);
+}
 
 void ZarnAppBase::AddDialogWithId(int id, Dialog* dialog)
 {
-    RemoveDialogById(id);
-    dialogMap[id] = dialog;
-    dialogList.push_back(dialog);
+    if (!dialog)
+        return;
+    // The dialog already under this id stays: taking it out first would queue for deletion
+    // the very dialog that is being added.
+    if (GetDialog(id) != dialog) {
+        if (Dialog* old = GetDialog(id)) {
+            // Every entry of the old dialog goes before it is queued for deletion, so the
+            // registry never holds a dialog that the safe-delete list is about to delete.
+            for (auto it = dialogMap.begin(); it != dialogMap.end();) {
+                if (it->second == old && it->first != id)
+                    it = dialogMap.erase(it);
+                else
+                    ++it;
+            }
+            dialogList.remove(old);
+            dialogList.push_back(old);
+            RemoveDialogById(id);
+        }
+        dialogMap[id] = dialog;
+        dialogList.push_back(dialog);
+    }
+    // A dialog added back while its deletion is still pending must not be deleted later.
+    safeDeleteList.remove_if([dialog](const SafeDeleteEntry& entry) { return entry.object == static_cast<void*>(dialog); });
+
+    if (!widgetManager)
+        return;
+    widgetManager->AddWidget(dialog);
+    if (dialog->IsModal() && dialog->manager == widgetManager) {
+        widgetManager->PushModalLayer(dialog);
+        OnModalAdded();
+    }
+    dialog->OnDialogAdded();
 }
 
-void ZarnAppBase::RemoveDialog(Dialog*) {}
+void ZarnAppBase::RemoveDialog(Dialog* dialog)
+{
+    if (dialog)
+        RemoveDialogById(dialog->serial);
+}
 
 void ZarnAppBase::RemoveDialogById(int id) { RemoveDialogEx(id, true, true); }
 
@@ -111,8 +156,15 @@ bool ZarnAppBase::RemoveDialogEx(int id, bool removeWidget, bool deleteWidget)
     if (listed != dialogList.end())
         dialogList.erase(listed);
     dialogMap.erase(it);
-    if (removeWidget || deleteWidget)
-        WidgetManagerRemoveWidget(widgetManager, dialog);
+    if (deleteWidget)
+        dialog->deleteWhenRemoved = 1;
+    if ((removeWidget || deleteWidget) && widgetManager)
+        widgetManager->RemoveWidget(dialog);
+    if (dialog->IsModal()) {
+        OnModalRemoved();
+        if (widgetManager)
+            widgetManager->PopModalLayer(dialog);
+    }
     return true;
 }
 
@@ -120,12 +172,89 @@ int ZarnAppBase::GetDialogCount() { return static_cast<int>(dialogMap.size()); }
 void ZarnAppBase::OnModalAdded() {}
 void ZarnAppBase::OnModalRemoved() {}
 
-// Images load through the image readers once they are part of the program.
-Image* ZarnAppBase::GetImage(const std::string&, bool, int, int, int) { return nullptr; }
-
-// Opening a browser needs the shell's opener, which is not part of the program yet.
-bool ZarnAppBase::OpenURL(const std::string& url, bool)
+Image* ZarnAppBase::GetImage(const std::string& path, bool premultiply, int columns, int rows, int flags)
 {
+    ImageData* data = LoadImageData(path, true);
+    if (!data)
+        return nullptr;
+    Image* image = new Image(false);
+    image->filePath = path;
+    image->numCols = columns;
+    image->numRows = rows;
+    image->flags = static_cast<uint32_t>(flags);
+    image->SetBits(data->bits, data->width, data->height, premultiply);
+    image->PurgeBits();
+    delete data;
+    return image;
+}
+
+void ZarnAppBase::ColorizeImage(Image* image, const Color& colour)
+{
+    if (!image)
+        return;
+    uint32_t* pixels = image->GetBits();
+    if (!pixels)
+        return;
+    // Components outside 0..255 would carry into the next channel.
+    auto scale = [](uint32_t pixel, int shift, int32_t factor) {
+        const int64_t value = static_cast<int64_t>((pixel >> shift) & 0xFF) * std::clamp(factor, 0, 255) / 255;
+        return static_cast<uint32_t>(std::min<int64_t>(value, 255)) << shift;
+    };
+    const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        pixels[i] = scale(p, 24, colour.alpha) | scale(p, 16, colour.red) | scale(p, 8, colour.green) |
+                    scale(p, 0, colour.blue);
+    }
+    image->BitsChanged();
+}
+
+Image* ZarnAppBase::CopyImage(Image* source)
+{
+    if (!source)
+        return nullptr;
+    Image* copy = new Image(false);
+    copy->Create(source->width, source->height);
+    const uint32_t* from = source->GetBits();
+    uint32_t* to = copy->GetBits();
+    if (from && to)
+        std::memcpy(to, from, static_cast<size_t>(source->width) * static_cast<size_t>(source->height) * sizeof(uint32_t));
+    copy->BitsChanged();
+    copy->premultiplied = source->premultiplied;
+    copy->CopyCelLayout(source);
+    return copy;
+}
+
+void ZarnAppBase::AddImageToSet(Image* image)
+{
+    ZarnAppBase* app = gZarnApp;
+    if (!app || !image)
+        return;
+    ScopedLock lock(app->imageLock);
+    app->imageSet.insert(image);
+}
+
+void ZarnAppBase::RemoveImageFromSet(Image* image)
+{
+    ZarnAppBase* app = gZarnApp;
+    if (!app || !image)
+        return;
+    ScopedLock lock(app->imageLock);
+    app->imageSet.erase(image);
+}
+
+bool ZarnAppBase::OpenURL(const std::string& url, bool shutdownAfter)
+{
+    // A second click while the browser starts does nothing.
+    if (urlPending && url == pendingUrl)
+        return true;
+    shutdownAfterUrl = shutdownAfter;
+    urlPending = 1;
+    pendingUrl = url;
+    urlOpenTime = GetTickCount();
+    HINSTANCE result = ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<intptr_t>(result) > 32)
+        return true;
     OnUrlOpenFailed(url);
     return false;
 }

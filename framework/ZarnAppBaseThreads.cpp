@@ -2,8 +2,8 @@
 // thread, which follows the mouse for the software cursor.
 #include "framework/ZarnAppBase.h"
 
-#include "framework/DeviceLayerCalls.h"
 #include "framework/StringUtils.h"
+#include "graphics/D3DInterface.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/Threads.h"
@@ -74,10 +74,8 @@ void ZarnAppBase::CursorThreadEntry(void* argument)
         POINT point = {0, 0};
         if (GetCursorPos(&point) && ScreenToClient(app->mainWindow, &point)) {
             D3DInterface* device = app->d3dInterface;
-            int drawnX = 0;
-            int drawnY = 0;
-            if (DeviceLayerDrawnCursorPos(device, &drawnX, &drawnY) && (point.x != drawnX || point.y != drawnY))
-                DeviceLayerSetCursorPos(device, point.x, point.y);
+            if (device && (point.x != device->drawnCursorX || point.y != device->drawnCursorY))
+                device->SetCursorPos(point.x, point.y);
         }
         Sleep(10);
     }

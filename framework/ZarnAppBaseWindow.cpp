@@ -1,31 +1,41 @@
-// The main window, its procedure and the cursor switch, in the form they take before the
-// device layer and the widget tree are part of the program: the window is made and placed,
-// the close request, the session end and the notify message of a second start are handled,
-// and everything else goes to the default window procedure.
+// The main window and the display: making and re-making the window windowed, full screen or
+// as a screensaver preview, the device set-up over it and its failures, switching modes,
+// the focus state and the full-screen mouse speed.
 #include "framework/ZarnAppBase.h"
 
-#include "framework/WidgetManagerCalls.h"
+#include "framework/StringUtils.h"
+#include "graphics/D3DInterface.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/SystemInfo.h"
 #include "platform/win32/Window.h"
 #include "sound/SoundManager.h"
+#include "widgets/WidgetManager.h"
 
 #include <algorithm>
-#include <cctype>
-
-uint32_t gLastMonitorPowerTick = 0;
 
 void ZarnAppBase::CreateMainWindow()
 {
+    if (d3dInterface)
+        d3dInterface->Cleanup();
+
     if (mainWindow) {
         SetWindowLongPtr(mainWindow, GWL_USERDATA, 0);
         DestroyWindow(mainWindow);
         mainWindow = nullptr;
-        WidgetManagerSetScreenImage(widgetManager, nullptr);
+        if (widgetManager)
+            widgetManager->screenImage = nullptr;
     }
 
     HWND window = nullptr;
-    if (windowed) {
+    if (previewParent) {
+        RECT parent = {0, 0, 0, 0};
+        GetClientRect(previewParent, &parent);
+        window = CreateWindowExW(0, L"MainWindow", title.c_str(), WS_CHILD | WS_VISIBLE, parent.left, parent.top,
+                                 parent.right - parent.left, parent.bottom - parent.top, previewParent, nullptr,
+                                 gInstanceHandle, nullptr);
+        isWindowedNow = 1;
+    } else if (windowed) {
+        // The maximize box is there because maximizing switches to full screen.
         const DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
         RECT outer = {0, 0, width, height};
         AdjustWindowRect(&outer, style, FALSE);
@@ -45,9 +55,10 @@ void ZarnAppBase::CreateMainWindow()
         } else {
             window = CreateWindowExW(0, L"MainWindow", title.c_str(), style, 64, 64, w, h, nullptr, nullptr,
                                      gInstanceHandle, nullptr);
-            int x = work.left + (work.right - work.left - w) / 2;
-            int y = work.top + static_cast<int>(0.382 * (work.bottom - work.top - h));
-            SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+            const int x = work.left + (work.right - work.left - w) / 2;
+            const int y = work.top + static_cast<int>(0.382 * (work.bottom - work.top - h));
+            if (window)
+                SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
         }
         isWindowedNow = 1;
     } else {
@@ -56,101 +67,62 @@ void ZarnAppBase::CreateMainWindow()
         isWindowedNow = 0;
     }
 
+    // Without a window there is nothing to run in.
     if (!window) {
         ShowFatalError(std::string("Failed to create the main window"));
         Exit(1);
     }
     mainWindow = window;
     SetWindowLongPtr(mainWindow, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetTimer(mainWindow, 100, static_cast<UINT>(frameTime), nullptr);
-}
 
-LRESULT ZarnAppBase::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    ZarnAppBase* app = gZarnApp;
-    if (!app)
-        return DefWindowProcW(window, message, wParam, lParam);
-
-    if (app->isScreenSaver) {
-        LRESULT result = 0;
-        if (app->ScreensaverFilter(window, message, wParam, lParam, &result))
-            return result;
-    }
-
-    switch (message) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_ENDSESSION:
-        app->Shutdown();
-        break;
-    case WM_ACTIVATEAPP:
-        app->active = wParam != 0;
-        break;
-    case WM_CLOSE:
-        if (app->messageQueue.empty() || app->messageQueue.back().message != WM_CLOSE)
-            app->messageQueue.push_back(
-                {window, WM_CLOSE, static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam)});
-        app->CloseRequestHook();
-        return 0;
-    default:
-        break;
-    }
-
-    if (message == app->notifyMessage && app->notifyMessage != 0 && window == app->mainWindow) {
-        app->HandleNotifyMessage(wParam, lParam);
-        return 0;
-    }
-    return app->unicodeWindows ? DefWindowProcW(window, message, wParam, lParam)
-                               : DefWindowProcA(window, message, wParam, lParam);
-}
-
-bool ZarnAppBase::DispatchQueuedMessage()
-{
-    if (messageQueue.empty())
-        return false;
-    QueuedMessage record = messageQueue.front();
-    messageQueue.pop_front();
-    if (record.message == WM_CLOSE && (record.window == mainWindow || record.window == invisibleWindow))
-        Shutdown();
-    return !messageQueue.empty();
-}
-
-void ZarnAppBase::ClearKeyDownTable() { WidgetManagerClearKeyDownTable(widgetManager); }
-
-void ZarnAppBase::CloseRequestHook() {}
-
-bool ZarnAppBase::IsSysCharHandled(int key)
-{
-    int lower = std::tolower(key);
-    return lower == 13 || lower == 32;
-}
-
-// Without a device layer there is no cursor picture to choose.
-void ZarnAppBase::ApplyCursor()
-{
     if (!d3dInterface)
+        d3dInterface = new D3DInterface(this);
+
+    const D3DInitResult result = InitDisplay();
+    if (windowed && result == RESULT_INVALID_COLORDEPTH) {
+        // The desktop's colour depth rules windowed mode out for good.
+        forceFullscreen = 1;
+        SetScreenMode(false, false);
         return;
-}
+    }
+    if (result != RESULT_OK) {
+        ShowFatalError(L"Failed to initialize Direct3D: " +
+                       StringToWString(D3DInterface::ResultToString(result) + " " + d3dInterface->errorText));
+        Exit(1);
+    }
 
-void ZarnAppBase::SetCursor(int number)
-{
-    if (isScreenSaver)
-        number = previewParent ? 0 : 11;
-    cursorNumber = number;
-    ApplyCursor();
-}
+    const uint8_t wasActive = active;
+    active = GetActiveWindow() == mainWindow;
+    if (minimized) {
+        Unmute(true);
+        minimized = 0;
+        UpdateFocusState();
+    }
+    if (active != wasActive)
+        UpdateFocusState();
 
-int ZarnAppBase::GetCursor() { return cursorNumber; }
+    if (widgetManager) {
+        widgetManager->screenImage = d3dInterface->GetScreenImage();
+        widgetManager->SetNeedsRedraw();
+    }
 
-void ZarnAppBase::SetCustomCursors(bool on)
-{
-    customCursors = on;
-    ApplyCursor();
+    if (mouseSpeed == 0) {
+        mouseSpeed = systemMouseSpeed;
+        if (d3dInterface->stretched && d3dInterface->appRect.width > 0) {
+            const double ratio =
+                static_cast<double>(d3dInterface->presentRect.width) / static_cast<double>(d3dInterface->appRect.width);
+            if (ratio > 1.2)
+                mouseSpeed = static_cast<int32_t>(std::min(20.0, (ratio - 1.2) * 5 + systemMouseSpeed));
+        }
+    }
+    ApplyMouseSpeed(false);
+
+    SetTimer(mainWindow, 100, static_cast<UINT>(frameTime), nullptr);
 }
 
 void ZarnAppBase::SetScreenMode(bool wantWindowed, bool force)
 {
-    bool w = forceFullscreen ? false : wantWindowed;
+    const bool w = forceFullscreen ? false : wantWindowed;
     if (w == (windowed != 0) && !force)
         return;
     windowed = w;
@@ -159,6 +131,7 @@ void ZarnAppBase::SetScreenMode(bool wantWindowed, bool force)
         ShowWindow(mainWindow, SW_SHOWNORMAL);
         SetForegroundWindow(mainWindow);
     } else {
+        // The browser keeps the front.
         ShowWindow(mainWindow, SW_SHOWNOACTIVATE);
     }
     if (soundManager)
@@ -166,6 +139,37 @@ void ZarnAppBase::SetScreenMode(bool wantWindowed, bool force)
 }
 
 void ZarnAppBase::RecreateDisplay() { SetScreenMode(windowed != 0, true); }
+
+void ZarnAppBase::SetStretchFullscreen(bool stretch)
+{
+    if (stretch == (stretchFullscreen != 0))
+        return;
+    stretchFullscreen = stretch;
+    if (!windowed && d3dInterface)
+        d3dInterface->DumpDisplayInfo(stretch);
+}
+
+void ZarnAppBase::UpdateFocusState()
+{
+    const bool focus = active && !minimized;
+    if (focus == (hasFocus != 0))
+        return;
+    hasFocus = focus;
+    if (focus) {
+        Unmute(true);
+        if (widgetManager)
+            widgetManager->OnAppGotFocus();
+        OnAppFocusGained();
+    } else {
+        Mute(true);
+        if (widgetManager)
+            widgetManager->OnAppLostFocus();
+        OnAppFocusLost();
+        ReleaseCapture();
+        if (widgetManager)
+            widgetManager->ReleaseMouseCapture();
+    }
+}
 
 int ZarnAppBase::GetMouseSpeed() { return mouseSpeed; }
 
@@ -175,9 +179,10 @@ void ZarnAppBase::SetMouseSpeed(int speed)
     ApplyMouseSpeed(false);
 }
 
+// The stand-in keeps the value for the process: the desktop's own speed is never changed.
 void ZarnAppBase::ApplyMouseSpeed(bool restoreSystem)
 {
-    int speed = !restoreSystem && !windowed ? mouseSpeed : systemMouseSpeed;
+    const int speed = !restoreSystem && !windowed ? mouseSpeed : systemMouseSpeed;
     SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<LPVOID>(static_cast<intptr_t>(speed)),
                           SPIF_SENDCHANGE);
 }

@@ -2,6 +2,7 @@
 // The application is the framework's own until the engine's application class exists.
 #include "framework/StringUtils.h"
 #include "framework/ZarnAppBase.h"
+#include "widgets/WidgetToolkitHooks.h"
 
 #include <clocale>
 
@@ -26,6 +27,8 @@ public:
 int main(int, char**)
 {
     std::setlocale(LC_CTYPE, "C.UTF-8");
+    // The device layer reaches the widget cursor and the mouse rectangles through these.
+    InstallWidgetToolkitHooks();
     ZarnAppBase* app = new OvelindraApp();
     app->Init();
     app->Start();

@@ -83,10 +83,7 @@ Image::Image(bool renderTarget)
         d3d = gZarnApp->d3dInterface;
     if (d3d)
         format = static_cast<int32_t>(d3d->imageFormat);
-    if (gZarnApp) {
-        ScopedLock lock(gZarnApp->imageLock);
-        gZarnApp->imageSet.insert(this);
-    }
+    ZarnAppBase::AddImageToSet(this);
     if (d3d)
         d3d->AddImage(this);
 }
@@ -104,10 +101,7 @@ Image::~Image()
     DeleteTexture();
     if (d3d)
         d3d->RemoveImage(this);
-    if (gZarnApp) {
-        ScopedLock lock(gZarnApp->imageLock);
-        gZarnApp->imageSet.erase(this);
-    }
+    ZarnAppBase::RemoveImageFromSet(this);
     delete[] bits;
     bits = nullptr;
     celRuns.clear();

@@ -73,10 +73,13 @@ HRESULT SoftDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displa
 }
 
 HRESULT SoftDirect3D::CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
-                                      D3DFORMAT backBufferFormat, BOOL)
+                                      D3DFORMAT backBufferFormat, BOOL windowed)
 {
     if (!IsAdapter(adapter, deviceType))
         return D3DERR_INVALIDCALL;
+    // A window is presented in the desktop's own format.
+    if (windowed && adapterFormat != DesktopFormat())
+        return D3DERR_NOTAVAILABLE;
     return adapterFormat == D3DFMT_X8R8G8B8 && backBufferFormat == D3DFMT_X8R8G8B8 ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 

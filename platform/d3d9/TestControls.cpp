@@ -19,6 +19,7 @@ struct Controls {
     std::optional<std::vector<D3DDISPLAYMODE>> modes;
     int presentFailures = 0;
     HRESULT presentFailure = D3DERR_DEVICELOST;
+    D3DFORMAT desktopFormat = D3DFMT_X8R8G8B8;
 };
 
 Controls& TheControls()
@@ -106,6 +107,20 @@ bool DisplayModesOverride(std::vector<D3DDISPLAYMODE>* modes)
     return true;
 }
 
+void SetDesktopFormat(D3DFORMAT format)
+{
+    Controls& c = TheControls();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.desktopFormat = format;
+}
+
+D3DFORMAT DesktopFormat()
+{
+    Controls& c = TheControls();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.desktopFormat;
+}
+
 void FailNextPresents(int count, HRESULT result)
 {
     Controls& c = TheControls();
@@ -133,6 +148,7 @@ void ResetTestControls()
     c.modes.reset();
     c.presentFailures = 0;
     c.presentFailure = D3DERR_DEVICELOST;
+    c.desktopFormat = D3DFMT_X8R8G8B8;
 }
 
 bool GetPresentedFrame(IDirect3DDevice9* device, PresentedFrame* frame)

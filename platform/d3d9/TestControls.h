@@ -1,9 +1,10 @@
 #pragma once
 // Direct3D 9 stand-in, test controls: what tests switch and read on the software device.
 // Provides: replacing the reported caps (power-of-two textures with small maxima, fewer
-// blend stages, no hardware transform), a settable desktop mode and mode list, failing the
-// next presents (device loss), the presented frame, the device's current state, the counts
-// of the state calls it received and an optional log of them, the creation parameters.
+// blend stages, no hardware transform), a settable desktop mode, desktop format and mode
+// list, failing the next presents (device loss), the presented frame, the device's current
+// state, the counts of the state calls it received and an optional log of them, the creation
+// parameters.
 // Not provided: controls of the real display (these only change what the device reports).
 #include "platform/d3d9/D3D9.h"
 
@@ -26,6 +27,11 @@ void SetDesktopMode(UINT width, UINT height, UINT refreshRate);
 void SetDisplayModes(const std::vector<D3DDISPLAYMODE>& modes);
 bool DesktopModeOverride(D3DDISPLAYMODE* mode);
 bool DisplayModesOverride(std::vector<D3DDISPLAYMODE>* modes);
+
+// The desktop's pixel format (X8R8G8B8 by default): a windowed device needs the adapter format
+// to be the desktop's, so another one (a 16-bit desktop) rules windowed devices out.
+void SetDesktopFormat(D3DFORMAT format);
+D3DFORMAT DesktopFormat();
 
 // The next count presents of any device fail with result, drawing nothing.
 void FailNextPresents(int count = 1, HRESULT result = D3DERR_DEVICELOST);

@@ -1,51 +1,81 @@
 #pragma once
-// Test doubles for the application object: a widget manager and a device layer made of
-// hooks that record what the application asks of them, and an application that never
-// leaves the test's working folder.
-#include "framework/DeviceLayerCalls.h"
-#include "framework/WidgetManagerCalls.h"
+// Shared by the application tests: a widget in the application's own tree that records what
+// the main loop and the input dispatch ask of it, a screen image to draw into without a
+// device, a device layer on the software device over a real stand-in window, a recording
+// music interface, and an application that never leaves the test's working folder.
 #include "framework/ZarnAppBase.h"
+#include "graphics/D3DInterface.h"
+#include "graphics/Image.h"
 #include "sound/MusicInterface.h"
+#include "widgets/Dialog.h"
+#include "widgets/Widget.h"
+#include "widgets/WidgetManager.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace apptest {
 
-// What the hooks saw; the manager and device pointers handed to the application point here.
-struct Services {
-    int managersCreated = 0;
-    int managersDestroyed = 0;
-    int updateTicks = 0;
-    std::vector<float> fractions;
-    int drawCalls = 0;
-    bool drawReturns = true;
-    uint32_t drawCostMs = 0; // clock advance per widget draw
-    int needsRedraw = 0;
-    std::vector<Image*> screenImages;
-    std::vector<Dialog*> removedWidgets;
-    std::vector<Dialog*> deletedDialogs;
-    int keyTableClears = 0;
+// Records updates, fractions and draws; with a log, also the input it gets. The test owns it
+// (it is never queued for deletion).
+class ProbeWidget : public Widget {
+public:
+    explicit ProbeWidget(std::vector<std::string>* log = nullptr);
 
-    bool redrawSucceeds = true;
-    int redrawCalls = 0;
-    int cleanups = 0;
-    int inits = 0;
-    int initResult = 0;
-    int devicesDestroyed = 0;
-    std::vector<std::string>* events = nullptr;
+    std::vector<std::string>* events;
+    int updates = 0;
+    std::vector<float> fractions;
+    int draws = 0;
+    bool redrawEachUpdate = true; // each update leaves something to draw
+    uint32_t drawCostMs = 0;      // the manual clock advances this much per draw
+
+    void UpdateUnpaused() override;
+    void UpdateFractionUnpaused(float frac) override;
+    void Draw(Graphics* g) override;
+    void OnMouseMove(int mx, int my) override;
+    void OnMouseDown(int mx, int my, int clickCode) override;
+    void OnMouseUp(int mx, int my, int clickCode) override;
+    void OnMouseWheel(int delta) override;
+    void OnMouseEnter() override;
+    void OnMouseLeave() override;
+    void OnKeyDown(int virtualKey) override;
+    void OnKeyUp(int virtualKey) override;
+    void OnKeyChar(wchar_t ch) override;
+
+private:
+    void Note(const std::string& event);
 };
 
-extern Services gServices;
+// A dialog that notes when it is added and deleted; deleted through the safe-delete list.
+class ProbeDialog : public Dialog {
+public:
+    ProbeDialog(std::vector<std::string>* log, std::string dialogName, bool isModal = true);
+    ~ProbeDialog() override;
+    void OnDialogAdded() override;
+    std::vector<std::string>* events;
+    std::string name;
+};
 
-inline WidgetManager* FakeManager() { return reinterpret_cast<WidgetManager*>(&gServices); }
-inline D3DInterface* FakeDevice() { return reinterpret_cast<D3DInterface*>(&gServices.redrawCalls); }
-inline Image* FakeScreen() { return reinterpret_cast<Image*>(&gServices.inits); }
+// The application's widget manager draws into a plain image (no device) and holds a probe over
+// the whole game area. Detached before the application goes.
+class FrameProbe {
+public:
+    explicit FrameProbe(ZarnAppBase* app, std::vector<std::string>* log = nullptr);
+    ~FrameProbe();
+    ZarnAppBase* app;
+    std::unique_ptr<Image> screen;
+    std::unique_ptr<ProbeWidget> probe;
+};
 
-// Installs the recording widget manager (the application makes it in its constructor).
-void InstallFakeWidgetManager();
-// Installs the recording device layer; the application's d3dInterface is set by the test.
-void InstallFakeDeviceLayer();
+// Registers "MainWindow" and "InvisWindow" with the application's window procedure, as Init
+// does, for tests that make windows without running Init.
+void RegisterAppWindowClasses();
+
+// A captioned stand-in window with a client area of the game's size as the application's main
+// window, and a device layer initialised over it windowed; the screen image goes to the widget
+// manager. The application owns both afterwards.
+D3DInitResult AttachWindowedDevice(ZarnAppBase* app);
 
 // Records the music interface calls the application makes.
 class RecordingMusic : public MusicInterface {

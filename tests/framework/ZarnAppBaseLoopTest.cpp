@@ -3,6 +3,7 @@
 // depths and device recovery.
 #include "tests/framework/AppTestSupport.h"
 
+#include "platform/d3d9/TestControls.h"
 #include "platform/win32/Time.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,20 @@
 #include <string>
 #include <vector>
 
-using apptest::gServices;
-
 namespace {
 
 // Records updates, frame fractions and presented frames in order.
 class LoopApp : public apptest::TestApp {
 public:
     std::string trace; // 'U' update, 'F' fraction, 'D' presented frame
+    int presentCalls = 0;
+    int displayInits = 0;
+    void PresentFrame() override
+    {
+        ++presentCalls;
+        ZarnAppBase::PresentFrame();
+    }
+    void BeforeDisplayInitHook() override { ++displayInits; }
     void UpdateTick() override
     {
         ZarnAppBase::UpdateTick();
@@ -43,16 +50,15 @@ protected:
     void SetUp() override
     {
         platform::UseManualClock(100000, true);
-        gServices = apptest::Services{};
-        apptest::InstallFakeWidgetManager();
         app = std::make_unique<LoopApp>();
+        frame = std::make_unique<apptest::FrameProbe>(app.get());
+        probe = frame->probe.get();
         app->ResetTiming();
     }
     void TearDown() override
     {
+        frame.reset();
         app.reset();
-        SetWidgetManagerHooks({});
-        SetDeviceLayerHooks({});
         platform::UseRealClock();
     }
 
@@ -90,6 +96,8 @@ protected:
     }
 
     std::unique_ptr<LoopApp> app;
+    std::unique_ptr<apptest::FrameProbe> frame;
+    apptest::ProbeWidget* probe = nullptr; // the widget in the application's tree
 };
 
 } // namespace
@@ -121,7 +129,7 @@ TEST_F(LoopTest, TimerModeRunsOneHundredUpdatesPerSecond)
         // The first frame is drawn before any time has passed.
         for (size_t i = 1; i + 1 < perFrame.size(); ++i)
             EXPECT_EQ(perFrame[i], c.pattern[(i - 1) % c.pattern.size()]) << "frame " << i;
-        for (float f : gServices.fractions)
+        for (float f : probe->fractions)
             EXPECT_FLOAT_EQ(f, c.fraction);
     }
 }
@@ -175,7 +183,7 @@ TEST_F(LoopTest, VerticalSyncIsGivenUpWhenPresentsDoNotWait)
         TearDown();
         SetUp();
         app->isWindowedNow = 0; // full screen paces by vertical sync
-        gServices.drawCostMs = c.presentCostMs;
+        probe->drawCostMs = c.presentCostMs;
         // The first check compares with time 0 and is always slow; three fast ones follow.
         while (app->updateCount < 399) {
             app->RunLoopStep(nullptr);
@@ -246,7 +254,7 @@ TEST_F(LoopTest, LoadingThrottleGivesTheLoaderTime)
         TearDown();
         SetUp();
         app->loadingThrottle = c.throttle;
-        gServices.drawCostMs = 5;
+        probe->drawCostMs = 5;
         RunFor(1000);
         EXPECT_GE(app->drawCount, c.minDraws);
         EXPECT_LE(app->drawCount, c.maxDraws);
@@ -281,7 +289,8 @@ TEST_F(LoopTest, FramesAreSpacedWhileTheLoaderRuns)
 
 TEST_F(LoopTest, NothingToDrawPresentsNothingUnlessForced)
 {
-    gServices.drawReturns = false;
+    probe->redrawEachUpdate = false;
+    app->widgetManager->dirty = 0;
     RunFor(100);
     EXPECT_EQ(app->drawCount, 0);
     EXPECT_TRUE(app->lastDrawNotPresented);
@@ -290,9 +299,9 @@ TEST_F(LoopTest, NothingToDrawPresentsNothingUnlessForced)
     EXPECT_EQ(app->drawCount, 1);
     EXPECT_FALSE(app->forceRedraw);
     // At least one full redraw is asked for every second.
-    int asked = gServices.needsRedraw;
+    int drawn = probe->draws;
     RunFor(1100);
-    EXPECT_GT(gServices.needsRedraw, asked);
+    EXPECT_GT(probe->draws, drawn);
 }
 
 TEST_F(LoopTest, MinimizedSkipsTheWidgetsButNotTheMusicFades)
@@ -303,13 +312,14 @@ TEST_F(LoopTest, MinimizedSkipsTheWidgetsButNotTheMusicFades)
     app->minimized = 1;
     app->UpdateTick();
     app->UpdateFraction(1.0f);
-    EXPECT_EQ(gServices.updateTicks, 0);
-    EXPECT_TRUE(gServices.fractions.empty());
+    EXPECT_EQ(probe->updates, 0);
+    EXPECT_TRUE(probe->fractions.empty());
     EXPECT_EQ(music->updates, 1);
     app->minimized = 0;
     app->UpdateTick();
-    EXPECT_EQ(gServices.updateTicks, 1);
+    EXPECT_EQ(probe->updates, 1);
     EXPECT_EQ(music->updates, 2);
+    frame.reset();
     app.reset(); // deletes the music interface while its log still exists
 }
 
@@ -344,6 +354,7 @@ TEST_F(LoopTest, QueuedObjectsGoAtTheDepthTheyWereQueuedAt)
     RunFor(50);
     EXPECT_EQ(events.size(), 2u);
 
+    frame.reset();
     app.reset(); // the destructor's final pass
     EXPECT_EQ(events, std::vector<std::string>({"inner", "outer", "queued during start-up"}));
 }
@@ -352,16 +363,19 @@ class RecoveryTest : public LoopTest {
 protected:
     void SetUp() override
     {
+        platform::d3d9::ResetTestControls();
         LoopTest::SetUp();
-        apptest::InstallFakeDeviceLayer();
-        app->d3dInterface = apptest::FakeDevice();
+        ASSERT_EQ(apptest::AttachWindowedDevice(app.get()), RESULT_OK);
+        app->displayInits = 0;
         gDeviceLost = 0;
     }
     void TearDown() override
     {
         LoopTest::TearDown();
+        platform::d3d9::ResetTestControls();
         gDeviceLost = 0;
     }
+    static void PresentsFail(bool fail) { platform::d3d9::FailNextPresents(fail ? 1000000 : 0); }
 };
 
 TEST_F(RecoveryTest, LostDeviceIsRebuiltWhenAllowed)
@@ -392,40 +406,39 @@ TEST_F(RecoveryTest, LostDeviceIsRebuiltWhenAllowed)
         app->active = c.active;
         app->isWindowedNow = c.windowedNow;
         app->minimized = c.minimized;
-        gServices.redrawSucceeds = false;
+        PresentsFail(true);
         if (c.tooSoon) {
             app->active = 1;
             app->PresentFrame(); // a rebuild attempt now
             app->active = 0;
-            gServices.inits = 0;
-            gServices.cleanups = 0;
+            app->displayInits = 0;
         } else {
             platform::AdvanceManualClock(2000);
         }
         app->PresentFrame();
         EXPECT_EQ(gDeviceLost, 1);
-        EXPECT_EQ(gServices.cleanups, c.rebuilt ? 1 : 0);
-        EXPECT_EQ(gServices.inits, c.rebuilt ? 1 : 0);
+        EXPECT_EQ(app->displayInits, c.rebuilt ? 1 : 0);
     }
 }
 
 TEST_F(RecoveryTest, FramesOnlyRetryThePresentUntilItSucceeds)
 {
-    gServices.redrawSucceeds = false;
+    PresentsFail(true);
     RunFor(50);
     EXPECT_EQ(gDeviceLost, 1);
-    int draws = gServices.drawCalls;
-    int redraws = gServices.redrawCalls;
+    int draws = probe->draws;
+    int presents = app->presentCalls;
     RunFor(50);
-    EXPECT_EQ(gServices.drawCalls, draws); // the widgets are not drawn while the device is lost
-    EXPECT_GT(gServices.redrawCalls, redraws);
+    EXPECT_EQ(probe->draws, draws); // the widgets are not drawn while the device is lost
+    EXPECT_GT(app->presentCalls, presents);
+    EXPECT_GT(app->displayInits, 0); // rebuilt, still failing
 
-    gServices.redrawSucceeds = true;
+    PresentsFail(false);
     RunFor(50);
     EXPECT_EQ(gDeviceLost, 0);
-    EXPECT_GT(gServices.drawCalls, draws);
+    EXPECT_GT(probe->draws, draws);
     // The successful rebuild handed the new screen image to the widget manager.
-    ASSERT_FALSE(gServices.screenImages.empty());
-    EXPECT_EQ(gServices.screenImages.back(), apptest::FakeScreen());
-    EXPECT_EQ(app->refreshRate, 60);
+    EXPECT_NE(app->widgetManager->screenImage, nullptr);
+    EXPECT_EQ(app->widgetManager->screenImage, app->d3dInterface->GetScreenImage());
+    EXPECT_EQ(app->refreshRate, static_cast<int32_t>(app->d3dInterface->displayRefresh));
 }

@@ -25,8 +25,6 @@
 #include <thread>
 #include <vector>
 
-using apptest::gServices;
-
 namespace {
 
 bool Contains(const std::vector<std::string>& list, const std::string& item)
@@ -74,10 +72,6 @@ class LifeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gServices = apptest::Services{};
-        gServices.events = &events;
-        apptest::InstallFakeWidgetManager();
-        apptest::InstallFakeDeviceLayer();
         platform::SetDebugOutputHook([this](const char* text) { debug += text; });
         platform::SetMessageBoxHook([this](const std::string& caption, const std::string& text, UINT) {
             boxes.push_back(caption + "|" + text);
@@ -87,8 +81,6 @@ protected:
     }
     void TearDown() override
     {
-        SetWidgetManagerHooks({});
-        SetDeviceLayerHooks({});
         platform::SetDebugOutputHook(nullptr);
         platform::SetMessageBoxHook(nullptr);
         platform::SetCommandLineArgs({});
@@ -129,7 +121,8 @@ TEST_F(LifeTest, ConstructorGivesTheDefaults)
         EXPECT_EQ(app.updatedSinceDraw, 1);
         EXPECT_DOUBLE_EQ(app.timeScale, 1.0);
         EXPECT_FALSE(app.isScreenSaver);
-        EXPECT_EQ(app.widgetManager, apptest::FakeManager());
+        ASSERT_NE(app.widgetManager, nullptr);
+        EXPECT_EQ(app.widgetManager->app, &app);
         EXPECT_NE(gDSoundModule, nullptr);
         EXPECT_NE(gVersionModule, nullptr);
         EXPECT_NE(gGetLastInputInfo, nullptr);
@@ -138,7 +131,6 @@ TEST_F(LifeTest, ConstructorGivesTheDefaults)
     EXPECT_EQ(gZarnApp, nullptr);
     EXPECT_EQ(gCrashApp.load(), nullptr);
     EXPECT_EQ(gDSoundModule, nullptr);
-    EXPECT_EQ(gServices.managersDestroyed, 1);
 }
 
 TEST_F(LifeTest, RunsHeadlessAndShutsDownInOrder)
@@ -156,7 +148,10 @@ TEST_F(LifeTest, RunsHeadlessAndShutsDownInOrder)
     EXPECT_EQ(app->mainThreadId, GetCurrentThreadId());
     EXPECT_EQ(GetWindowLongPtr(app->mainWindow, GWL_USERDATA), reinterpret_cast<LONG_PTR>(app));
     EXPECT_EQ(gAppDataFolder, std::string(std::getenv("XDG_DATA_HOME")) + "/Travok/Test/");
-    EXPECT_TRUE(Contains(events, "SetVolume 0.850000")); // the music volume was applied
+    // The window is not shown yet, so not active: the music starts muted until it is.
+    EXPECT_TRUE(Contains(events, "SetVolume 0.000000"));
+    EXPECT_FALSE(app->hasFocus);
+    EXPECT_EQ(app->autoMuteCount, 1);
     EXPECT_LT(IndexOf(events, "BeforeInitHook"), IndexOf(events, "BeforeWindowHook"));
     EXPECT_LT(IndexOf(events, "BeforeWindowHook"), IndexOf(events, "AfterInitHook"));
     EXPECT_TRUE(boxes.empty());
@@ -181,10 +176,12 @@ TEST_F(LifeTest, RunsHeadlessAndShutsDownInOrder)
     EXPECT_NE(debug.find("Update Count  = "), std::string::npos);
     EXPECT_NE(debug.find("Screen Blt    = "), std::string::npos);
 
+    // The tree goes with the manager, before the music: a dialog in it is deleted first.
+    app->AddDialog(new apptest::ProbeDialog(&events, "dialog"));
     events.clear();
     delete app;
-    const std::vector<std::string> teardown = {"widget manager deleted", "music deleted"};
-    EXPECT_LT(IndexOf(events, teardown[0]), IndexOf(events, teardown[1]));
+    EXPECT_LT(IndexOf(events, "dialog deleted"), IndexOf(events, "music deleted"));
+    EXPECT_LT(IndexOf(events, "music deleted"), events.size());
     EXPECT_EQ(gZarnApp, nullptr);
     EXPECT_EQ(gCrashApp.load(), nullptr);
 }
@@ -236,8 +233,13 @@ TEST_F(LifeTest, SettingsWrittenAtExitAreReadOnTheNextStart)
         RunApp app(&events);
         app.Init();
         app.musicVolume = 0.29;
-        app.preferredX = 200;
+        // Where the user moved the window: the move is noticed by the loop.
+        RECT outer = {0, 0, 0, 0};
+        AdjustWindowRect(&outer, WS_CAPTION, FALSE);
+        MoveWindow(app.mainWindow, 200, 120, app.width + outer.right - outer.left,
+                   app.height + outer.bottom - outer.top, FALSE);
         app.Start();
+        EXPECT_EQ(app.preferredX, 200);
     }
     RunApp next(&events);
     next.Init();
@@ -264,19 +266,23 @@ TEST_F(LifeTest, DestructorWaitsForTheLoaderThenReleasesInOrder)
         }
     };
     static bool loaderFinishedFirst = false;
-    DeviceLayerHooks device;
-    device.destroy = [](D3DInterface*) {
-        loaderFinishedFirst = gLoaderFinished;
-        gServices.events->push_back("device deleted");
+    class LoggingDevice : public D3DInterface {
+    public:
+        LoggingDevice(ZarnAppBase* app, std::vector<std::string>* log) : D3DInterface(app), events(log) {}
+        ~LoggingDevice() override
+        {
+            loaderFinishedFirst = gLoaderFinished;
+            events->push_back("device deleted");
+        }
+        std::vector<std::string>* events;
     };
-    SetDeviceLayerHooks(device);
 
-    Dialog* first = reinterpret_cast<Dialog*>(static_cast<intptr_t>(0x1000));
-    Dialog* second = reinterpret_cast<Dialog*>(static_cast<intptr_t>(0x2000));
+    auto* first = new apptest::ProbeDialog(&events, "first");
+    auto* second = new apptest::ProbeDialog(&events, "second", false);
     {
         SlowLoaderApp app(&events);
         app.musicInterface = new apptest::RecordingMusic(&events);
-        app.d3dInterface = apptest::FakeDevice();
+        app.d3dInterface = new LoggingDevice(&app, &events);
         app.AddDialogWithId(1, first);
         app.AddDialogWithId(2, second);
         app.AddDialogWithId(3, second); // the same dialog under a second id
@@ -290,19 +296,17 @@ TEST_F(LifeTest, DestructorWaitsForTheLoaderThenReleasesInOrder)
         events.clear();
     }
     EXPECT_TRUE(loaderFinishedFirst);
-    const std::vector<std::string> order = {"StopAllMusic", "dialog removed", "dialog deleted",
-                                            "widget manager deleted", "device deleted", "music deleted"};
+    const std::vector<std::string> order = {"StopAllMusic", "first deleted", "device deleted", "music deleted"};
     size_t at = 0;
     for (const std::string& step : order) {
         size_t next = IndexOf(events, step, at);
         ASSERT_LT(next, events.size()) << step;
         at = next + 1;
     }
-    // Every dialog left the tree and was deleted exactly once.
-    EXPECT_EQ(gServices.removedWidgets.size(), 3u);
-    ASSERT_EQ(gServices.deletedDialogs.size(), 2u);
-    EXPECT_EQ(std::count(gServices.deletedDialogs.begin(), gServices.deletedDialogs.end(), first), 1);
-    EXPECT_EQ(std::count(gServices.deletedDialogs.begin(), gServices.deletedDialogs.end(), second), 1);
+    // Every dialog left the tree and was deleted exactly once, whatever its number of ids.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "first deleted"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "second deleted"), 1);
+    EXPECT_LT(IndexOf(events, "second deleted"), IndexOf(events, "device deleted"));
 }
 
 TEST_F(LifeTest, ScreensaverConfigurationEndsAfterTheCommandLine)

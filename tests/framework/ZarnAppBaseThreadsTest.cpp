@@ -2,6 +2,8 @@
 // thread's start and end, and a shutdown asked for from another thread.
 #include "tests/framework/AppTestSupport.h"
 
+#include "platform/d3d9/TestControls.h"
+
 #include "platform/win32/Threads.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
@@ -138,58 +140,41 @@ TEST(CursorThread, MovesTheSoftwareCursorOnlyWhenTheMouseMoved)
 {
     struct Case {
         const char* name;
-        int drawnX;
-        int drawnY;
-        bool moved;
+        bool drawnElsewhere;
+        uint64_t presents;
     };
-    // The pump has seen no mouse here: the cursor sits at the window's client origin.
     const Case cases[] = {
-        {"drawn where the cursor is: no device call", 0, 0, false},
-        {"drawn elsewhere: the device follows", 50, 60, true},
+        {"drawn where the cursor is: no device call", false, 0},
+        {"drawn elsewhere: the device follows once", true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        static std::atomic<int> moves;
-        static std::atomic<int> passes;
-        static std::atomic<int> drawnX;
-        static std::atomic<int> drawnY;
-        moves = 0;
-        passes = 0;
-        drawnX = c.drawnX;
-        drawnY = c.drawnY;
-        DeviceLayerHooks hooks;
-        hooks.drawnCursorPos = [](D3DInterface*, int* x, int* y) {
-            ++passes;
-            *x = drawnX;
-            *y = drawnY;
-        };
-        hooks.setCursorPos = [](D3DInterface*, int x, int y) {
-            ++moves;
-            drawnX = x;
-            drawnY = y;
-        };
-        SetDeviceLayerHooks(hooks);
-
         apptest::TestApp app;
-        app.d3dInterface = apptest::FakeDevice();
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = &DefWindowProcW;
-        windowClass.lpszClassName = L"CursorTestWindow";
-        RegisterClassW(&windowClass);
-        app.mainWindow = CreateWindowExW(0, L"CursorTestWindow", L"", 0, 0, 0, 100, 100, nullptr, nullptr,
-                                         nullptr, nullptr);
-        ASSERT_NE(app.mainWindow, nullptr);
+        ASSERT_EQ(apptest::AttachWindowedDevice(&app), RESULT_OK);
+        D3DInterface* device = app.d3dInterface;
+        // The pump has seen no mouse here: the cursor is at the desktop's origin.
+        POINT point = {0, 0};
+        GetCursorPos(&point);
+        ScreenToClient(app.mainWindow, &point);
+        device->softwareCursor = 1; // presents follow the mouse
+        device->drawnCursorX = point.x + (c.drawnElsewhere ? 50 : 0);
+        device->drawnCursorY = point.y + (c.drawnElsewhere ? 60 : 0);
+        platform::d3d9::ResetStateCallCounts(device->device);
+
+        auto presents = [device] {
+            platform::d3d9::DeviceStateSnapshot state;
+            platform::d3d9::GetDeviceState(device->device, &state);
+            return state.calls.present;
+        };
         app.StartCursorThread();
-        EXPECT_TRUE(WaitFor([] { return passes.load() >= 4; }));
+        if (c.presents > 0)
+            EXPECT_TRUE(WaitFor([&] { return presents() >= c.presents; }));
+        // Ten more passes: a cursor that stays put costs nothing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         app.Shutdown();
-        SetDeviceLayerHooks({});
-        app.d3dInterface = nullptr;
-        DestroyWindow(app.mainWindow);
-        app.mainWindow = nullptr;
-        if (c.moved)
-            EXPECT_EQ(moves, 1);
-        else
-            EXPECT_EQ(moves, 0);
+        EXPECT_EQ(presents(), c.presents);
+        EXPECT_EQ(device->drawnCursorX, point.x);
+        EXPECT_EQ(device->drawnCursorY, point.y);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "WidgetTestSupport.h"
 
-#include "framework/WidgetManagerCalls.h"
 #include "framework/ZarnAppBase.h"
 #include "widgets/Dialog.h"
 
@@ -25,7 +24,6 @@ protected:
         SetDrawCursorWidgetHook(nullptr);
         SetHideCursorWidgetHook(nullptr);
         SetMouseRectsHookFunction(nullptr);
-        SetWidgetManagerHooks({});
         WidgetTest::TearDown();
     }
 };
@@ -77,45 +75,22 @@ TEST_F(ToolkitHooksTest, TheApplicationMakesAndDrivesARealManager)
     WidgetManager* m = app->widgetManager;
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->app, app.get());
-    // The start-up identity mapping went through the device layer's hook.
+    // The start-up identity mapping as the device layer hands it over.
     SetWidgetMouseRects(m, Rect(0, 0, app->width, app->height), Rect(0, 0, app->width, app->height));
     EXPECT_EQ(m->width, app->width);
 
     RecordingWidget* w = Make("w", m, 0, 0, 10, 10);
     Take();
-    WidgetManagerUpdateTick(m);
-    WidgetManagerUpdateFrameFraction(m, 0.5f);
+    app->UpdateTick();
+    app->UpdateFraction(0.5f);
     EXPECT_EQ(Take(), (EventLog{"w:Update", "w:Fraction 0.5"}));
-
-    Image screen;
-    screen.Create(8, 8);
-    WidgetManagerSetScreenImage(m, &screen);
-    EXPECT_EQ(m->screenImage, &screen);
-    m->dirty = 0;
-    WidgetManagerSetNeedsRedraw(m);
-    EXPECT_TRUE(WidgetManagerDrawFrame(m));
-    EXPECT_EQ(w->drawCount, 1);
-    WidgetManagerSetScreenImage(m, nullptr);
 
     m->SetFocus(w);
     m->KeyDown(16);
     Take();
-    WidgetManagerClearKeyDownTable(m);
+    app->ClearKeyDownTable();
     EXPECT_FALSE(m->keyDown[16]);
     EXPECT_TRUE(Take().empty()); // no key-up calls
-
-    m->MouseDown(5, 5, 1);
-    EXPECT_EQ(WidgetManagerPressedButtons(m), 1);
-    WidgetManagerReleaseMouseCapture(m);
-    EXPECT_EQ(WidgetManagerPressedButtons(m), 0);
-
-    auto* dialog = new Dialog();
-    m->AddWidget(dialog);
-    WidgetManagerRemoveWidget(m, dialog);
-    EXPECT_FALSE(m->HasChild(dialog));
-    EXPECT_EQ(dialog->parent, nullptr);
-    app->safeDeleteList.clear(); // the registry deletes its dialogs itself
-    DeleteDialog(dialog);
 
     m->RemoveWidget(w);
     app.reset(); // deletes the manager
