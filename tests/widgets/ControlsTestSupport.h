@@ -2,6 +2,7 @@
 // Shared by the tests of the stock controls: an application that records the sounds and
 // cursors it is asked for, listeners that write every call into one log, and images made
 // from pixels.
+#include "engine/content/ContentTables.h"
 #include "framework/ZarnAppBase.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
@@ -107,6 +108,13 @@ class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The tables are the process's; each test starts from empty ones.
+        gImages.Clear();
+        gFonts.Clear();
+        gSounds.Clear();
+        gIntConstants.Clear();
+        gRealConstants.Clear();
+        gLocalizedTexts.Clear();
         app = std::make_unique<RecordingApp>();
         app->log = &log;
         manager = std::make_unique<WidgetManager>(app.get());
