@@ -138,6 +138,27 @@ void WriteLine(FILE* file, const std::string& text)
     std::fflush(file);
 }
 
+// The cells of one image's row in the dump page.
+void WriteImageRow(FILE* page, const ImageMemory& m, const std::string& pictureName, const std::string& thumbName)
+{
+    const Image* image = m.image;
+    const std::string none = "&nbsp;";
+    const std::string side = std::to_string(kThumbSide);
+    WriteLine(page, "<TD><A HREF=" + pictureName + "><IMG SRC=" + thumbName + " WIDTH=" + side + " HEIGHT=" + side +
+                        "></A></TD>");
+    WriteLine(page, "<TD ALIGN=RIGHT>" +
+                        StrFormat("%d x %d<BR>%s bytes", image->width, image->height, Commas(m.Total()).c_str()) +
+                        "</TD>");
+    WriteLine(page, "<TD>" + (m.cpuBytes ? Commas(m.cpuBytes) + "mBits<BR>" : none) + "</TD>");
+    WriteLine(page, "<TD>" + (image->surface ? Commas(m.shownSurfaceBytes) + "DDSurface<BR>" : none) + "</TD>");
+    std::string texture = none;
+    if (image->textureData)
+        texture = Commas(m.textureBytes) + TextureFormatName(image->textureData->format) + "Texture<BR>" + "<BR>";
+    WriteLine(page, "<TD>" + texture + "</TD>");
+    WriteLine(page, "<TD>" + (image->filePath.empty() ? none : image->filePath) + "</TD>");
+    WriteLine(page, "</TR>");
+}
+
 // Nearest-neighbour sample of the whole image into a 64 x 64 thumbnail.
 void SampleThumbnail(const uint32_t* source, int32_t width, int32_t height, uint32_t* thumb)
 {
@@ -264,69 +285,53 @@ void ZarnAppBase::DumpImageList()
     if (!page)
         return;
 
-    // Kept for the whole dump: no image may go away while its pixels are being written.
-    ScopedLock hold(imageLock);
+    int64_t totalMemory = 0, totalCpu = 0, totalSurface = 0, totalTexture = 0;
+    {
+        // Held while the images are listed and written: none may go away meanwhile.
+        ScopedLock hold(imageLock);
+        const std::time_t now = std::time(nullptr);
+        const std::tm* local = std::localtime(&now);
+        WriteLine(page, std::string("<HTML><BODY BGCOLOR=EEEEFF><CENTER><FONT SIZE=+2><B>") +
+                            (local ? std::asctime(local) : "\n") + "</B></FONT><BR>");
 
-    const std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
-    WriteLine(page, std::string("<HTML><BODY BGCOLOR=EEEEFF><CENTER><FONT SIZE=+2><B>") +
-                        (local ? std::asctime(local) : "\n") + "</B></FONT><BR>");
+        std::vector<ImageMemory> images;
+        for (Image* image : imageSet) {
+            if (image->isRenderTarget)
+                continue;
+            images.push_back(Measure(image));
+            totalMemory += images.back().Total();
+        }
+        std::stable_sort(images.begin(), images.end(),
+                         [](const ImageMemory& a, const ImageMemory& b) { return a.Total() > b.Total(); });
 
-    std::vector<ImageMemory> images;
-    int64_t totalMemory = 0;
-    for (Image* image : imageSet) {
-        if (image->isRenderTarget)
-            continue;
-        images.push_back(Measure(image));
-        totalMemory += images.back().Total();
-    }
-    std::stable_sort(images.begin(), images.end(),
-                     [](const ImageMemory& a, const ImageMemory& b) { return a.Total() > b.Total(); });
+        WriteLine(page, "Total Image Allocation: " + Commas(totalMemory) +
+                            " bytes<BR><TABLE BORDER=1 CELLSPACING=0 CELLPADDING=4><TR>");
 
-    WriteLine(page, "Total Image Allocation: " + Commas(totalMemory) +
-                        " bytes<BR><TABLE BORDER=1 CELLSPACING=0 CELLPADDING=4><TR>");
+        std::vector<uint32_t> thumb(kThumbSide * kThumbSide);
+        int index = 0;
+        for (const ImageMemory& m : images) {
+            Image* image = m.image;
+            const std::string pictureName = StrFormat("img%04d.png", index);
+            const std::string thumbName = StrFormat("thumb%04d.jpg", index);
+            ++index;
+            totalCpu += m.cpuBytes;
+            totalSurface += m.shownSurfaceBytes;
+            totalTexture += m.textureBytes;
 
-    std::vector<uint32_t> thumb(kThumbSide * kThumbSide);
-    int64_t totalCpu = 0, totalSurface = 0, totalTexture = 0;
-    int index = 0;
-    for (const ImageMemory& m : images) {
-        Image* image = m.image;
-        const std::string pictureName = StrFormat("img%04d.png", index);
-        const std::string thumbName = StrFormat("thumb%04d.jpg", index);
-        ++index;
-        totalCpu += m.cpuBytes;
-        totalSurface += m.shownSurfaceBytes;
-        totalTexture += m.textureBytes;
+            if (&m != &images.front())
+                WriteLine(page, "<TR>");
+            WriteImageRow(page, m, pictureName, thumbName);
 
-        if (&m != &images.front())
-            WriteLine(page, "<TR>");
-        WriteLine(page, "<TD><A HREF=" + pictureName + "><IMG SRC=" + thumbName + " WIDTH=" +
-                            std::to_string(kThumbSide) + " HEIGHT=" + std::to_string(kThumbSide) + "></A></TD>");
-        WriteLine(page, "<TD ALIGN=RIGHT>" + StrFormat("%d x %d<BR>%s bytes", image->width, image->height,
-                                                       Commas(m.Total()).c_str()) +
-                            "</TD>");
-        WriteLine(page, "<TD>" + (m.cpuBytes ? Commas(m.cpuBytes) + "mBits<BR>" : std::string("&nbsp;")) + "</TD>");
-        WriteLine(page, "<TD>" +
-                            (image->surface ? Commas(m.shownSurfaceBytes) + "DDSurface<BR>" : std::string("&nbsp;")) +
-                            "</TD>");
-        WriteLine(page, "<TD>" +
-                            (image->textureData ? Commas(m.textureBytes) +
-                                                      TextureFormatName(image->textureData->format) +
-                                                      "Texture<BR>" + "<BR>"
-                                                : std::string("&nbsp;")) +
-                            "</TD>");
-        WriteLine(page, "<TD>" + (image->filePath.empty() ? std::string("&nbsp;") : image->filePath) + "</TD>");
-        WriteLine(page, "</TR>");
-
-        // An image without pixels (or without area) keeps its row but gets no pictures.
-        uint32_t* pixels = image->GetBits();
-        if (!pixels || image->width <= 0 || image->height <= 0)
-            continue;
-        SampleThumbnail(pixels, image->width, image->height, thumb.data());
-        BorrowedPixels thumbPicture(thumb.data(), kThumbSide, kThumbSide);
-        WriteJPEGImage(folderPath + thumbName, &thumbPicture);
-        BorrowedPixels picture(pixels, image->width, image->height);
-        WritePNGImage(folderPath + pictureName, &picture);
+            // An image without pixels (or without area) keeps its row but gets no pictures.
+            uint32_t* pixels = image->GetBits();
+            if (!pixels || image->width <= 0 || image->height <= 0)
+                continue;
+            SampleThumbnail(pixels, image->width, image->height, thumb.data());
+            BorrowedPixels thumbPicture(thumb.data(), kThumbSide, kThumbSide);
+            WriteJPEGImage(folderPath + thumbName, &thumbPicture);
+            BorrowedPixels picture(pixels, image->width, image->height);
+            WritePNGImage(folderPath + pictureName, &picture);
+        }
     }
 
     WriteLine(page, "<TD>Totals</TD>");

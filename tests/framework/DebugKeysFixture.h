@@ -61,7 +61,10 @@ inline std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-inline std::unique_ptr<ImageData> ReadPng(const std::string& path) { return std::unique_ptr<ImageData>(ReadPNGImage(path)); }
+inline std::unique_ptr<ImageData> ReadPng(const std::string& path)
+{
+    return std::unique_ptr<ImageData>(ReadPNGImage(path));
+}
 
 class DebugKeysTest : public ::testing::Test {
 protected:

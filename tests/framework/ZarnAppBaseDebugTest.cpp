@@ -132,14 +132,17 @@ TEST_F(DebugKeysTest, KeyTableWithHeldKeysAndUsedUpKeys)
         EXPECT_EQ(Press(c.key, c.shift, c.ctrl), c.usedUp);
         if (c.check)
             c.check(app);
-        if (c.key == VK_F3)
-            EXPECT_EQ(app->widgetManager->dirty, 1); // redrawn whole, with or without the overlay
-        if (c.key != VK_F1)
+        // Only the keys meant for a setting change it.
+        EXPECT_EQ(app->widgetManager->dirty, c.key == VK_F3 ? 1 : 0); // redrawn whole, overlay or not
+        if (c.key != VK_F1) {
             EXPECT_EQ(app->waitForVSync, vsyncBefore);
-        if (c.key != VK_F10)
+        }
+        if (c.key != VK_F10) {
             EXPECT_EQ(app->timeScale, scaleBefore);
-        if (c.key != VK_F5 && !(c.key == VK_F10 && c.shift && !c.ctrl))
+        }
+        if (c.key != VK_F5 && !(c.key == VK_F10 && c.shift && !c.ctrl)) {
             EXPECT_EQ(app->elapsedAccumulator, 40.0);
+        }
     }
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(ovltest::FileExists("_screenshots"));
@@ -282,9 +285,10 @@ TEST_F(DebugKeysTest, DumpPageRowsInMemoryOrderWithTheirPictures)
     Image* secondSmall = std::max(smallA, smallB);
     const std::vector<std::string> lines = Lines(DumpPage());
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("<HTML><BODY BGCOLOR=EEEEFF><CENTER><FONT SIZE=\\+2><B>"
-                                                      "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}")))
-        << lines[0];
+    // The local time as asctime gives it, which ends the line itself.
+    const std::regex firstLine("<HTML><BODY BGCOLOR=EEEEFF><CENTER><FONT SIZE=\\+2><B>"
+                               "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}");
+    EXPECT_TRUE(std::regex_match(lines[0], firstLine)) << lines[0];
     const std::vector<std::string> expected = {
         "</B></FONT><BR>",
         "Total Image Allocation: 992 bytes<BR><TABLE BORDER=1 CELLSPACING=0 CELLPADDING=4><TR>",
@@ -437,8 +441,9 @@ TEST_F(DebugKeysTest, DumpOnTheDeviceShowsSurfacesAndTextures)
 
     // The purged image's pixels come back from its texture for its picture.
     const std::vector<std::string> lines = Lines(page);
-    auto row = std::find(lines.begin(), lines.end(), "<TD ALIGN=RIGHT>40 x 30<BR>" +
-                                                          WStringToString(CommaSeparate(textureBytes)) + " bytes</TD>");
+    const std::string sizeCell =
+        "<TD ALIGN=RIGHT>40 x 30<BR>" + WStringToString(CommaSeparate(textureBytes)) + " bytes</TD>";
+    auto row = std::find(lines.begin(), lines.end(), sizeCell);
     ASSERT_NE(row, lines.end());
     const std::string link = *(row - 1);
     const std::string name = link.substr(link.find("HREF=") + 5, 11);
