@@ -10,7 +10,9 @@
 #include "graphics/Graphics.h"
 #include "graphics/JpegFile.h"
 #include "graphics/TextureData.h"
+#include "platform/win32/Messages.h"
 #include "sound/DSoundManager.h"
+#include "widgets/Widget.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -147,6 +149,70 @@ TEST_F(DebugKeysTest, KeyTableWithHeldKeysAndUsedUpKeys)
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(ovltest::FileExists("_screenshots"));
     EXPECT_FALSE(ovltest::FileExists(dataFolder + "_dump"));
+}
+
+// Records the keys that reach it as the focused widget.
+class KeyRecorder : public Widget {
+public:
+    void OnKeyDown(int virtualKey) override { keys.push_back(virtualKey); }
+    std::vector<int> keys;
+};
+
+TEST_F(DebugKeysTest, ThroughTheQueueUsedUpKeysNeverReachTheWidgets)
+{
+    auto* focused = new KeyRecorder(); // deleted with the manager's widgets
+    app->widgetManager->AddWidget(focused);
+    app->widgetManager->SetFocus(focused);
+    auto send = [&](uint32_t message, int key) {
+        QueuedMessage record;
+        record.message = message;
+        record.wParam = static_cast<uint32_t>(key);
+        app->messageQueue.push_back(record);
+        app->DispatchQueuedMessage();
+    };
+
+    // Off at start: F11 is a plain key.
+    send(WM_KEYDOWN, VK_F11);
+    EXPECT_EQ(focused->keys, std::vector<int>{VK_F11});
+    EXPECT_FALSE(ovltest::FileExists("_screenshots"));
+
+    send(WM_KEYDOWN, VK_CONTROL);
+    send(WM_SYSKEYDOWN, VK_MENU);
+    send(WM_SYSKEYDOWN, 'D');
+    send(WM_SYSKEYUP, 'D');
+    send(WM_SYSKEYUP, VK_MENU);
+    send(WM_KEYUP, VK_CONTROL);
+    ASSERT_EQ(app->debugKeysEnabled, 1);
+    focused->keys.clear();
+
+    // Switches reach the widgets as well; the actions are used up.
+    for (int key : {VK_F1, VK_F2, VK_F3, VK_F5, VK_F2, VK_F8, VK_F10, VK_F11, VK_F12})
+        send(WM_KEYDOWN, key);
+    EXPECT_EQ(focused->keys, (std::vector<int>{VK_F1, VK_F2, VK_F3, VK_F5, VK_F2, VK_F12}));
+    EXPECT_EQ(app->waitForVSync, 1);
+    EXPECT_EQ(app->showFps, 1);
+    EXPECT_EQ(app->singleStep, 1);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Perf Results");
+    EXPECT_EQ(boxes[1].caption, "Video Stats");
+
+    // Held keys come from the key table the queue fills: Shift+F10 ends single-step mode.
+    send(WM_KEYDOWN, VK_SHIFT);
+    send(WM_KEYDOWN, VK_F10);
+    send(WM_KEYUP, VK_SHIFT);
+    EXPECT_EQ(app->singleStep, 0);
+
+    // Ctrl+Alt+D again: off, and F10 goes to the widgets.
+    send(WM_KEYDOWN, VK_CONTROL);
+    send(WM_SYSKEYDOWN, VK_MENU);
+    send(WM_SYSKEYDOWN, 'D');
+    send(WM_SYSKEYUP, VK_MENU);
+    send(WM_KEYUP, VK_CONTROL);
+    EXPECT_EQ(app->debugKeysEnabled, 0);
+    focused->keys.clear();
+    send(WM_KEYDOWN, VK_F10);
+    EXPECT_EQ(focused->keys, std::vector<int>{VK_F10});
+    EXPECT_EQ(app->singleStep, 0);
 }
 
 TEST_F(DebugKeysTest, F2StartsTheProfilerAndShowsItsResultsWhenStopped)
