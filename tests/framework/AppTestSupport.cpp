@@ -99,8 +99,9 @@ D3DInitResult AttachWindowedDevice(ZarnAppBase* app)
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT outer = {0, 0, app->width, app->height};
     AdjustWindowRect(&outer, style, FALSE);
-    app->mainWindow = CreateWindowExW(0, L"MainWindow", L"test", style, 0, 0, outer.right - outer.left,
-                                      outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
+    if (!app->mainWindow)
+        app->mainWindow = CreateWindowExW(0, L"MainWindow", L"test", style, 0, 0, outer.right - outer.left,
+                                          outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
     if (!app->d3dInterface)
         app->d3dInterface = new D3DInterface(app);
     const D3DInitResult result = app->InitDisplay();

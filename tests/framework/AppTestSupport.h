@@ -73,7 +73,7 @@ public:
 void RegisterAppWindowClasses();
 
 // A captioned stand-in window with a client area of the game's size as the application's main
-// window, and a device layer initialised over it windowed; the screen image goes to the widget
+// window (unless it has one), and a device layer initialised over it windowed; the screen image goes to the widget
 // manager. The application owns both afterwards.
 D3DInitResult AttachWindowedDevice(ZarnAppBase* app);
 
