@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -54,7 +55,14 @@ bool Resolve(const std::string& faceName, int weight, bool italic, ResolvedFace*
         *out = found->second;
         return true;
     }
-    if (!FcInit())
+    static const bool initialised = [] {
+        if (!FcInit())
+            return false;
+        // The configuration lives for the process; handing it back at exit keeps leak checks quiet.
+        std::atexit(FcFini);
+        return true;
+    }();
+    if (!initialised)
         return false;
 
     FcPattern* pattern = FcPatternCreate();

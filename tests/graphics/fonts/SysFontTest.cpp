@@ -307,10 +307,10 @@ TEST_F(SysFontTest, DrawingPutsBackTheDeviceStateItChanges)
     EXPECT_EQ(after.textures[0], before.textures[0]);
     EXPECT_EQ(after.textures[1], before.textures[1]);
     EXPECT_EQ(after.fvf, before.fvf);
-    for (int t = 1; t < D3DTSS_STATE_COUNT; ++t)
+    for (int t = 1; t < (int)D3DTSS_STATE_COUNT; ++t)
         EXPECT_EQ(after.stages[0][t], before.stages[0][t]) << "stage state " << t;
-    for (int s = 1; s < D3DSAMP_STATE_COUNT; ++s)
+    for (int s = 1; s < (int)D3DSAMP_STATE_COUNT; ++s)
         EXPECT_EQ(after.samplers[0][s], before.samplers[0][s]) << "sampler state " << s;
-    for (int r = D3DRS_ALPHABLENDENABLE; r <= D3DRS_BLENDOPALPHA; ++r)
+    for (int r = (int)D3DRS_ALPHABLENDENABLE; r <= (int)D3DRS_BLENDOPALPHA; ++r)
         EXPECT_EQ(after.renderStates[r], before.renderStates[r]) << "render state " << r;
 }
