@@ -34,7 +34,7 @@ struct PakFindData {
 // current folder becomes relative to it.
 std::string NormalizePakPath(const std::string& name);
 
-class PakInterface : public PakInterfaceBase {
+class PakInterface final : public PakInterfaceBase {
 public:
     std::list<PakArchive> archives; // a list: entries point at its records
     std::map<std::string, PakEntry> entries; // keyed by the upper-cased name

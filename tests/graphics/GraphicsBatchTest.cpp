@@ -345,9 +345,11 @@ TEST_F(GraphicsBatch, OpeningOrClosingALayerFlushesFirst)
     }
     // The layer's record was replayed into the layer (which draws nothing without a device),
     // never onto the real destination.
-    for (const auto& c : dest.calls)
-        if (c.op == "DrawBatch")
+    for (const auto& c : dest.calls) {
+        if (c.op == "DrawBatch") {
             EXPECT_NE(c.src, &b);
+        }
+    }
     EXPECT_EQ(dest.Ops(), (std::vector<std::string>{"DrawBatch", "DrawAt"}));
 }
 

@@ -32,8 +32,9 @@ TEST_F(SoundTest, WavChunkVariants)
         EXPECT_EQ(manager->LoadWAVFile(id, name + ".wav"), c.loads) << c.what;
         // A failed reader leaves no buffer behind.
         EXPECT_EQ(manager->buffers[id] != nullptr, c.loads) << c.what;
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(BufferBytes(id), ConstantSamples(5, 4)) << c.what;
+        }
         ++id;
     }
 }

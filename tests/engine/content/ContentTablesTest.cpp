@@ -41,8 +41,9 @@ TEST(ContentTables, LookupsWhileAnotherThreadFillsAreSafe)
     while (!done) {
         for (int i = 0; i < 50; ++i) {
             int32_t value = -1;
-            if (gIntConstants.TryGet(L"k" + std::to_wstring(i * 400), &value))
+            if (gIntConstants.TryGet(L"k" + std::to_wstring(i * 400), &value)) {
                 ASSERT_EQ(value, i * 400);
+            }
         }
         GetIntConstant(L"main-thread-name"); // a lookup that inserts
     }
