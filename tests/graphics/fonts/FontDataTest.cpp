@@ -98,12 +98,33 @@ TEST_F(FontDataTest, BadCommandsReportTheirErrorAndEndTheLoad)
         {"tags as a word without define", layer + "LayerRequireTags L shiny;", {"Invalid Paramater Type"}},
         {"tags with a nested list", layer + "LayerExcludeTags L ('a', ('b'));", {"Invalid Paramater Type"}},
         {"image name as a list", layer + "LayerSetImage L ('a');", {"Invalid Paramater Type"}},
+        {"copy of an undefined layer", "CreateLayerFrom Copy Nope;", {"Undefined Layer", "Invalid Paramater Type"}},
+        {"copy without a source", layer + "CreateLayerFrom Copy;", {"Invalid Number of Parameters"}},
+        {"point range with a list", layer + "LayerPointRange L 1 (2);", {"Invalid Paramater Type"}},
+        {"point range of one number", layer + "LayerPointRange L 1;", {"Invalid Number of Parameters"}},
+        {"point size as a list", layer + "LayerSetPointSize L (10);", {"Invalid Paramater Type"}},
+        {"ascent padding as a list", layer + "LayerSetAscentPadding L (1);", {"Invalid Paramater Type"}},
+        {"line spacing as a list", layer + "LayerSetLineSpacingOffset L (1);", {"Invalid Paramater Type"}},
+        {"spacing as a list", layer + "LayerSetSpacing L (1);", {"Invalid Paramater Type"}},
+        {"base order as a list", layer + "LayerSetBaseOrder L (1);", {"Invalid Paramater Type"}},
+        {"default point size of a layer", layer + "SetDefaultPointSize L 3;", {"Invalid Number of Parameters"}},
+        {"widths without numbers", layer + "LayerSetCharWidths L ('a');", {"Invalid Number of Parameters"}},
+        {"orders of another count", layer + "LayerSetCharOrders L ('a', 'b') (1, 2, 3);", {"List Size Mismatch"}},
+        {"offsets of another count", layer + "LayerSetCharOffsets L ('a', 'b') ((1, 2));", {"List Size Mismatch"}},
+        {"offsets as a word", layer + "LayerSetCharOffsets L ('a') nothing;", {"Invalid Paramater Type"}},
+        {"image map as a word", withSheet + "LayerSetImageMap L ('a') nothing;", {"Invalid Paramater Type"}},
+        {"kerning values with a word", layer + "LayerSetKerningPairs L ('ab') (x);", {"Invalid Paramater Type"}},
+        {"span widths as a word", "CreateHorzSpanRectList r (0, 0, 0, 1) w;", {"Invalid Paramater Type"}},
+        {"statement starting with a list", "(a) b;", {}},
     };
     sheets.Offer(L"sheet.png", 64, 32);
     for (const Case& c : cases) {
         reports.texts.clear();
         FontData* font = Load(c.text);
         EXPECT_FALSE(font->loaded) << c.name;
+        // A parser failure is recorded, not reported.
+        if (c.errors.empty())
+            EXPECT_EQ(font->GetErrorText(), L"Missing Command") << c.name;
         EXPECT_EQ(reports.Errors(), c.errors) << c.name;
     }
 }
