@@ -102,6 +102,42 @@ void SetOuterGeometry(HWND window, int x, int y, int width, int height, bool mov
         platform::SendToWindow(window, WM_SIZE, SIZE_RESTORED, PackPoint(clientWidth, clientHeight));
 }
 
+// The first time a window goes on screen of a desktop, the window manager places it where it
+// was created: a move made while it was hidden is made again, now by the real frame.
+void PlaceAfterFirstShow(HWND window)
+{
+    SDL_Window* sdl = nullptr;
+    RECT outer;
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        WindowRecord* record = platform::FindWindowRecord(window);
+        if (!record || !record->sdl || record->mapped)
+            return;
+        record->mapped = true;
+        if (!record->desktop || record->fullScreen)
+            return;
+        sdl = record->sdl;
+        outer = OuterRect(*record);
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool known = SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) == 0;
+    SDL_Point position = {outer.left, outer.top};
+    {
+        std::lock_guard<std::mutex> lock(Windows().mutex);
+        WindowRecord* record = platform::FindWindowRecord(window);
+        if (!record)
+            return;
+        if (known) {
+            record->border = RECT{left, top, right, bottom};
+            record->borderKnown = true;
+        }
+        position = SDLPosition(*record, outer.left, outer.top);
+        record->clientX = outer.left + record->border.left;
+        record->clientY = outer.top + record->border.top;
+    }
+    SDL_SetWindowPosition(sdl, position.x, position.y);
+}
+
 } // namespace
 
 ATOM RegisterClassW(const WNDCLASSW* windowClass)
@@ -340,6 +376,7 @@ BOOL ShowWindow(HWND window, int command)
     case SW_SHOWMINIMIZED:
         if (sdl) {
             SDL_ShowWindow(sdl);
+            PlaceAfterFirstShow(window);
             SDL_MinimizeWindow(sdl);
         }
         if (!wasMinimized)
@@ -356,6 +393,7 @@ BOOL ShowWindow(HWND window, int command)
     case SW_MAXIMIZE:
         if (sdl) {
             SDL_ShowWindow(sdl);
+            PlaceAfterFirstShow(window);
             SDL_MaximizeWindow(sdl);
         }
         if (!wasMaximized)
@@ -367,6 +405,7 @@ BOOL ShowWindow(HWND window, int command)
         bool restore = command == SW_SHOWNORMAL || command == SW_SHOWNOACTIVATE || command == SW_RESTORE;
         if (sdl) {
             SDL_ShowWindow(sdl);
+            PlaceAfterFirstShow(window);
             if (restore && (wasMinimized || wasMaximized))
                 SDL_RestoreWindow(sdl);
         }

@@ -48,6 +48,7 @@ struct WindowRecord {
     RECT border = {0, 0, 0, 0};
     bool borderKnown = false;
     bool desktop = false; // a real display, where SDL places an unmapped window by its frame
+    bool mapped = false;  // the SDL window has been on screen
     bool visible = false;
     bool minimized = false;
     bool maximized = false;
