@@ -292,6 +292,31 @@ TEST_F(WindowTest, StretchedFullScreenSpeedsUpTheMouse)
     }
 }
 
+TEST_F(WindowTest, StretchSettingTakesEffectAtOnceInFullScreen)
+{
+    // A 16:10 game on the 4:3 desktop: bars above and below unless stretched.
+    app->width = 800;
+    app->height = 500;
+    platform::d3d9::SetDesktopMode(1024, 768, 60);
+    platform::d3d9::SetDisplayModes({{1024, 768, 60, D3DFMT_X8R8G8B8}});
+    app->windowed = 0;
+    app->CreateMainWindow();
+    const Rect barred = app->d3dInterface->presentRect;
+    EXPECT_EQ(barred, Rect(0, 64, 1024, 640));
+    app->SetStretchFullscreen(true);
+    EXPECT_TRUE(app->stretchFullscreen);
+    EXPECT_EQ(app->d3dInterface->presentRect, Rect(0, 0, 1024, 768));
+    app->SetStretchFullscreen(false);
+    EXPECT_EQ(app->d3dInterface->presentRect, barred);
+
+    // Windowed, the setting is only stored.
+    app->SetScreenMode(true, false);
+    const Rect window = app->d3dInterface->presentRect;
+    app->SetStretchFullscreen(true);
+    EXPECT_TRUE(app->stretchFullscreen);
+    EXPECT_EQ(app->d3dInterface->presentRect, window);
+}
+
 TEST_F(WindowTest, InvalidColourDepthFallsBackToFullScreenForGood)
 {
     platform::d3d9::SetDesktopFormat(D3DFMT_R5G6B5); // a 16-bit desktop: no windowed device
