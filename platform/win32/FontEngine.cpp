@@ -208,8 +208,10 @@ private:
         WindowsMetrics(face_, &winAscent, &winDescent);
         if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2)))
             averageUnits = os2->xAvgCharWidth;
+        // The cell is rounded as a whole: it then grows with every pixel size (the Windows
+        // metrics span more than the em), so a cell height names one pixel size.
         ascent_ = RoundScaled(winAscent, ppem_, unitsPerEm);
-        descent_ = RoundScaled(winDescent, ppem_, unitsPerEm);
+        descent_ = RoundScaled(winAscent + winDescent, ppem_, unitsPerEm) - ascent_;
         averageWidth_ = averageUnits > 0 ? RoundScaled(averageUnits, ppem_, unitsPerEm) : Advance('x');
     }
 
@@ -244,7 +246,7 @@ int CellHeightAt(FT_Face face, int ppem)
     const int unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 2048;
     long winAscent = 0, winDescent = 0;
     WindowsMetrics(face, &winAscent, &winDescent);
-    return RoundScaled(winAscent, ppem, unitsPerEm) + RoundScaled(winDescent, ppem, unitsPerEm);
+    return RoundScaled(winAscent + winDescent, ppem, unitsPerEm);
 }
 
 // A positive height is a cell height: the pixel size whose cell is exactly that tall, so a
