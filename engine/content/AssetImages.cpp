@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<AssetImageGetter> gGetter{nullptr};
 
+// The application's image loading, for use without an application object.
 Image* LoadThroughReaders(const std::string& path)
 {
     std::unique_ptr<ImageData> data(LoadImageData(path, true));
@@ -43,9 +44,7 @@ Image* DefaultGetAssetImage(const std::string& path, const std::wstring& name)
     Image* image = nullptr;
     if (gImages.TryGet(name, &image) && image)
         return image;
-    image = gZarnApp ? gZarnApp->GetImage(path, true, 1, 1, 0) : nullptr;
-    if (!image)
-        image = LoadThroughReaders(path);
+    image = gZarnApp ? gZarnApp->GetImage(path, true, 1, 1, 0) : LoadThroughReaders(path);
     if (image)
         image->wideName = name;
     gImages.Set(name, image);

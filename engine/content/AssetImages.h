@@ -3,8 +3,8 @@
 // the image entered in gImages under the name, loaded from the path and entered when the
 // table has none (or a null one; a failed load is entered as null so a later call tries
 // again). The engine's asset loader installs its own look-up; until it does, the default
-// loads through the application's GetImage and, when that gives nothing, through the
-// image readers, premultiplied, one cel, no flags.
+// loads through the application's GetImage (through the image readers in the same way when
+// there is no application object), premultiplied, one cel, no flags.
 #include <string>
 
 class Image;

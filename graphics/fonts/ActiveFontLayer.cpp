@@ -1,23 +1,9 @@
 #include "graphics/fonts/ActiveFontLayer.h"
 
+#include "framework/ZarnAppBase.h"
 #include "graphics/Image.h"
 
 #include <algorithm>
-#include <cstring>
-
-Image* CopyFontSheet(Image* source)
-{
-    auto* copy = new Image(false);
-    copy->Create(source->width, source->height);
-    const uint32_t* from = source->GetBits();
-    uint32_t* to = copy->GetBits();
-    if (from && to)
-        std::memcpy(to, from, static_cast<size_t>(std::max(source->width, 0)) * std::max(source->height, 0) * 4);
-    copy->BitsChanged();
-    copy->premultiplied = source->premultiplied;
-    copy->CopyCelLayout(source);
-    return copy;
-}
 
 ActiveFontLayer::ActiveFontLayer() = default;
 
@@ -25,7 +11,7 @@ ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
     : baseLayer(other.baseLayer), image(other.image), ownsImage(other.ownsImage)
 {
     if (ownsImage && image)
-        image = CopyFontSheet(other.image);
+        image = ZarnAppBase::CopyImage(other.image);
     for (int h = 0; h < 256; ++h) {
         if (!other.rects[h])
             continue;

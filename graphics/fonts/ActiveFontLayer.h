@@ -26,6 +26,3 @@ public:
     // Null for characters without a block.
     const Rect* GetRect(uint32_t ch) const;
 };
-
-// A new image with the source's pixels, premultiplied flag and cel layout; the caller owns it.
-Image* CopyFontSheet(Image* source);
