@@ -8,18 +8,12 @@
 #include "graphics/ShaderEffect.h"
 #include "graphics/TextureData.h"
 #include "graphics/WidgetHooks.h"
+#include "graphics/fonts/SysFont.h"
 #include "platform/win32/Cursors.h"
 #include "platform/win32/SystemInfo.h"
 #include "platform/win32/Window.h"
 
 #include <vector>
-
-// The system fonts come with their own part of the graphics layer; until it is there no
-// SysFont can register, so there is nothing to release.
-#if __has_include("graphics/fonts/SysFont.h")
-#include "graphics/fonts/SysFont.h"
-#define OVL_HAVE_SYSFONT 1
-#endif
 
 uint8_t gTexturePow2Only = 0;
 int32_t gMaxTextureWidth = 64;
@@ -311,11 +305,9 @@ void D3DInterface::Cleanup()
     const std::set<Image*> live = images;
     for (Image* image : live)
         image->PrepareRenderTarget();
-#ifdef OVL_HAVE_SYSFONT
     const std::set<SysFont*> liveFonts = fonts;
     for (SysFont* font : liveFonts)
         font->ReleaseD3DXFont();
-#endif
     ShaderEffect::DisableAll();
     const std::set<ShaderEffect*> liveEffects = effects;
     for (ShaderEffect* effect : liveEffects)
