@@ -158,8 +158,9 @@ TEST_F(CursorsTest, BuiltCursorsHaveTheirMasksAndHotSpots)
                 const uint32_t v = image.pixels[static_cast<size_t>(y) * 32 + x];
                 blacks += v == black;
                 whites += v == white;
-                if (y < 4 || y > 25)
+                if (y < 4 || y > 25) {
                     EXPECT_EQ(v, clear) << x << "," << y; // rows 0-3 and 26-31 are empty
+                }
             }
         }
         EXPECT_EQ(blacks, c.black);

@@ -113,10 +113,12 @@ TEST_F(DialogsTest, ATakenIdReplacesItsDialog)
         Dialog* next = c.sameDialog ? old : new apptest::ProbeDialog(&events, "new");
         app->AddDialogWithId(7, next);
         EXPECT_EQ(app->GetDialog(7), next);
-        if (c.secondId)
+        if (c.secondId) {
             EXPECT_EQ(app->GetDialog(8), nullptr);
-        if (!c.sameDialog)
+        }
+        if (!c.sameDialog) {
             EXPECT_FALSE(InTree(old)); // out before it goes
+        }
         EXPECT_TRUE(InTree(next));
         EXPECT_EQ(app->widgetManager->modalWidget, next);
         EXPECT_EQ(std::count(app->dialogList.begin(), app->dialogList.end(), old), c.sameDialog ? 1 : 0);

@@ -167,8 +167,9 @@ TEST(CursorThread, MovesTheSoftwareCursorOnlyWhenTheMouseMoved)
             return state.calls.present;
         };
         app.StartCursorThread();
-        if (c.presents > 0)
+        if (c.presents > 0) {
             EXPECT_TRUE(WaitFor([&] { return presents() >= c.presents; }));
+        }
         // Ten more passes: a cursor that stays put costs nothing.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         app.Shutdown();

@@ -123,8 +123,9 @@ TEST_F(FontDataTest, BadCommandsReportTheirErrorAndEndTheLoad)
         FontData* font = Load(c.text);
         EXPECT_FALSE(font->loaded) << c.name;
         // A parser failure is recorded, not reported.
-        if (c.errors.empty())
+        if (c.errors.empty()) {
             EXPECT_EQ(font->GetErrorText(), L"Missing Command") << c.name;
+        }
         EXPECT_EQ(reports.Errors(), c.errors) << c.name;
     }
 }
