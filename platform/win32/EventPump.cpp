@@ -1,4 +1,6 @@
 #include "platform/win32/EventPump.h"
+
+#include "platform/d3d9/PresentService.h"
 #include "platform/win32/Keys.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Mutex.h"
@@ -563,6 +565,8 @@ void PumpEvents()
             TranslateEvent(event);
         ReleaseMissedButtons();
         RefreshGlobalMouse();
+        // A frame the cursor thread presented reaches the window from here.
+        platform::d3d9::ServicePendingPresents();
     }
     if (gSessionEnding.exchange(false))
         PostToAllTopLevel(WM_ENDSESSION, TRUE, 0);
