@@ -1,41 +1,11 @@
 #include "graphics/ShaderEffect.h"
 
 #include "framework/PakFile.h"
-#include "framework/ZarnAppBase.h"
-#include "graphics/D3DInterface.h"
+#include "graphics/DeviceHold.h"
 #include "graphics/ShaderStage.h"
 
 ShaderEffect* gCurrentEffect = nullptr;
 std::map<std::string, std::string> gPropertiesFiles;
-
-namespace {
-
-D3DInterface* CurrentD3D()
-{
-    return gZarnApp ? gZarnApp->d3dInterface : nullptr;
-}
-
-class DeviceHold {
-public:
-    DeviceHold() : d3d_(CurrentD3D())
-    {
-        if (d3d_)
-            d3d_->deviceLock.Enter();
-    }
-    ~DeviceHold()
-    {
-        if (d3d_)
-            d3d_->deviceLock.Leave();
-    }
-    DeviceHold(const DeviceHold&) = delete;
-    DeviceHold& operator=(const DeviceHold&) = delete;
-    D3DInterface* d3d() const { return d3d_; }
-
-private:
-    D3DInterface* d3d_;
-};
-
-} // namespace
 
 const std::string& GetPropertiesFileText(const std::string& name)
 {
