@@ -283,6 +283,10 @@ void ImageFont::DrawStringEx(Graphics* g, int32_t x, int32_t y, const std::wstri
             *width = 0;
         return;
     }
+    // Regenerating the layers deletes owned scaled sheets: records of them that a batching
+    // Graphics still holds must be drawn first.
+    if (!layersValid && g && g->batching)
+        g->FlushBatch();
     Prepare();
 
     const Color textColour = Color::Multiply(colour, color);

@@ -191,6 +191,32 @@ TEST_F(FontRenderTest, ScaledTextIsDrawnFromASheetMadeOnTheDevice)
     EXPECT_NEAR(scaledCoverage / sourceCoverage, 4.0, 0.4);
 }
 
+TEST_F(FontRenderTest, ResizingInsideABatchDrawsTheOldSheetBeforeDeletingIt)
+{
+    ImageFont* font = TestFont();
+    {
+        Graphics g(d3d->screenImage);
+        g.SetFont(font);
+        g.SetColor(gColorWhite);
+        g.SetBatching(true, 0);
+        font->SetPointSize(32);
+        g.DrawString(L"Wide", 20, 100); // records of a scaled sheet, still pending
+        ASSERT_TRUE(font->activeLayers.front().ownsImage);
+        font->SetPointSize(48);
+        g.DrawString(L"Wide", 20, 300); // a new sheet replaces the recorded one
+    }
+    std::vector<uint32_t> px = ReadScreen();
+    Rect first, second;
+    std::vector<uint32_t> top(px.begin(), px.begin() + 800 * 200);
+    top.resize(px.size(), kBlue);
+    ASSERT_TRUE(ChangedBox(top, &first));
+    std::vector<uint32_t> bottom(px.size(), kBlue);
+    std::copy(px.begin() + 800 * 200, px.end(), bottom.begin() + 800 * 200);
+    ASSERT_TRUE(ChangedBox(bottom, &second));
+    EXPECT_LT(first.y + first.height, 200);
+    EXPECT_GT(second.width, first.width);
+}
+
 TEST_F(FontRenderTest, WindowedSheetEqualsTheSheetMadeInOnePiece)
 {
     // At 2.5 times the row is far wider than a 64 x 64 window.
