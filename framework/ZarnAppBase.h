@@ -240,8 +240,13 @@ public:
     // for slept of it: twice the busy time less the sleep, at most 250; negative for none.
     static int32_t LoadingThrottlePause(uint32_t stepStart, uint32_t stepEnd, int32_t slept);
     // Queues an object taken out of the widget tree for deletion at the current depth.
+    // An object already queued is not queued again: a widget removed, added back and removed
+    // before the list runs would otherwise be deleted twice.
     template <typename T> void QueueSafeDelete(T* object)
     {
+        for (const SafeDeleteEntry& entry : safeDeleteList)
+            if (entry.object == static_cast<void*>(object))
+                return;
         safeDeleteList.push_back(SafeDeleteEntry::For(updateDepth, object));
     }
 

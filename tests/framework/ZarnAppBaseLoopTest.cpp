@@ -331,6 +331,19 @@ struct Probe {
     std::string name;
 };
 
+TEST_F(LoopTest, AnObjectQueuedTwiceIsDeletedOnce)
+{
+    std::vector<std::string> events;
+    auto* probe = new Probe(&events, "twice");
+    app->updateDepth = 1;
+    app->QueueSafeDelete(probe);
+    app->QueueSafeDelete(probe); // removed, added back and removed again before the list ran
+    app->RunQueuedDeletes();
+    EXPECT_EQ(events, std::vector<std::string>({"twice"}));
+    EXPECT_TRUE(app->safeDeleteList.empty());
+    app->updateDepth = 0;
+}
+
 TEST_F(LoopTest, QueuedObjectsGoAtTheDepthTheyWereQueuedAt)
 {
     std::vector<std::string> events;
