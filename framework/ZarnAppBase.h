@@ -249,6 +249,11 @@ public:
                 return;
         safeDeleteList.push_back(SafeDeleteEntry::For(updateDepth, object));
     }
+    // An object put back to use (a widget added back to the tree) leaves the list.
+    void CancelSafeDelete(const void* object)
+    {
+        safeDeleteList.remove_if([object](const SafeDeleteEntry& entry) { return entry.object == object; });
+    }
 
     // Main window and display
     D3DInitResult InitDisplay();

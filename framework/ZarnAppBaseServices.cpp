@@ -126,7 +126,7 @@ void ZarnAppBase::AddDialogWithId(int id, Dialog* dialog)
         dialogList.push_back(dialog);
     }
     // A dialog added back while its deletion is still pending must not be deleted later.
-    safeDeleteList.remove_if([dialog](const SafeDeleteEntry& entry) { return entry.object == static_cast<void*>(dialog); });
+    CancelSafeDelete(dialog);
 
     if (!widgetManager)
         return;

@@ -1,6 +1,7 @@
 #include "widgets/WidgetContainer.h"
 
 #include "engine/content/AppPauseCount.h"
+#include "framework/ZarnAppBase.h"
 #include "graphics/Graphics.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
@@ -56,6 +57,9 @@ void WidgetContainer::AddWidget(Widget* w)
         gAddWidgetGuard = true;
 
     InsertByZOrder(widgets.end(), w);
+    // A widget added back while it waits for deletion stays alive.
+    if (gZarnApp)
+        gZarnApp->CancelSafeDelete(w);
     w->manager = mgr;
     w->parent = this;
     w->SetPauseOwner(pauseOwner, false);

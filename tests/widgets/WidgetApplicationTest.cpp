@@ -88,6 +88,23 @@ TEST_F(ApplicationTest, RemovedWidgetsAreDeletedByTheSafeDeleteListOnly)
     EXPECT_EQ(deletions, 2);
 }
 
+TEST_F(ApplicationTest, AWidgetAddedBackBeforeTheListRunsStaysAlive)
+{
+    int deletions = 0;
+    auto* w = new CountedWidget(&log, "w", &deletions);
+    manager->AddWidget(w);
+    w->RemoveFromParent();
+    ASSERT_EQ(app->safeDeleteList.size(), 1u);
+    manager->AddWidget(w);
+    EXPECT_TRUE(app->safeDeleteList.empty());
+    app->RunQueuedDeletes();
+    EXPECT_EQ(deletions, 0);
+    EXPECT_EQ(w->parent, manager.get());
+    w->RemoveFromParent(); // queued again, deleted once
+    app->RunQueuedDeletes();
+    EXPECT_EQ(deletions, 1);
+}
+
 TEST_F(ApplicationTest, DestroyingAContainerQueuesItsChildren)
 {
     int deletions = 0;
