@@ -5,8 +5,6 @@
 
 #include "framework/Color.h"
 #include "graphics/Image.h"
-#include "graphics/ImageData.h"
-#include "graphics/ImageFiles.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
@@ -174,18 +172,7 @@ void ZarnAppBase::OnModalRemoved() {}
 
 Image* ZarnAppBase::GetImage(const std::string& path, bool premultiply, int columns, int rows, int flags)
 {
-    ImageData* data = LoadImageData(path, true);
-    if (!data)
-        return nullptr;
-    Image* image = new Image(false);
-    image->filePath = path;
-    image->numCols = columns;
-    image->numRows = rows;
-    image->flags = static_cast<uint32_t>(flags);
-    image->SetBits(data->bits, data->width, data->height, premultiply);
-    image->PurgeBits();
-    delete data;
-    return image;
+    return Image::LoadFromFile(path, premultiply, columns, rows, static_cast<uint32_t>(flags));
 }
 
 void ZarnAppBase::ColorizeImage(Image* image, const Color& colour)

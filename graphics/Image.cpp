@@ -4,12 +4,15 @@
 #include "framework/ZarnAppBase.h"
 #include "graphics/D3DInterface.h"
 #include "graphics/DXError.h"
+#include "graphics/ImageData.h"
+#include "graphics/ImageFiles.h"
 #include "graphics/ShaderEffect.h"
 #include "graphics/TextureData.h"
 #include "platform/d3dx9/D3DX9.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 D3DMATRIX gProjectionMatrix{};
 
@@ -534,41 +537,33 @@ void Image::ClearRect(const Rect* rect)
     DropBits();
 }
 
-void Image::DrawLine(float x1, float y1, float x2, float y2, const Color* colour, const DrawState* state)
+void Image::DrawLinesInto(const std::vector<std::pair<float, float>>& points, const FRect* clip,
+                          const Color* colour, const DrawState* state, bool antialiased)
 {
     if (!d3d)
         return;
     ScopedLock lock(d3d->deviceLock);
     if (!BeginDrawInto())
         return;
-    d3d->device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, FALSE);
-    d3d->DrawLines({{x1, y1}, {x2, y2}}, nullptr, colour, state);
+    d3d->device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, antialiased ? TRUE : FALSE);
+    d3d->DrawLines(points, clip, colour, state);
     DropBits();
+}
+
+void Image::DrawLine(float x1, float y1, float x2, float y2, const Color* colour, const DrawState* state)
+{
+    DrawLinesInto({{x1, y1}, {x2, y2}}, nullptr, colour, state, false);
 }
 
 void Image::DrawPolyLine(const std::vector<std::pair<float, float>>& points, const FRect* clip, const Color* colour,
                          const DrawState* state)
 {
-    if (!d3d)
-        return;
-    ScopedLock lock(d3d->deviceLock);
-    if (!BeginDrawInto())
-        return;
-    d3d->device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, FALSE);
-    d3d->DrawLines(points, clip, colour, state);
-    DropBits();
+    DrawLinesInto(points, clip, colour, state, false);
 }
 
 void Image::DrawLineAA(float x1, float y1, float x2, float y2, const Color* colour, const DrawState* state)
 {
-    if (!d3d)
-        return;
-    ScopedLock lock(d3d->deviceLock);
-    if (!BeginDrawInto())
-        return;
-    d3d->device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, TRUE);
-    d3d->DrawLines({{x1, y1}, {x2, y2}}, nullptr, colour, state);
-    DropBits();
+    DrawLinesInto({{x1, y1}, {x2, y2}}, nullptr, colour, state, true);
 }
 
 // Textured draws: the source's textures are made current before the device lock, then this
@@ -754,4 +749,20 @@ void Image::DrawPolygonTextured(ImageInterface* src, const Matrix4* matrix, cons
     TexturedDrawScope scope(this, src);
     if (scope)
         d3d->BltGrid(scope.source(), clip, matrix, source, columns, rows, colour, state, x, y);
+}
+
+Image* Image::LoadFromFile(const std::string& path, bool premultiply, int32_t columns, int32_t rows,
+                           uint32_t flags)
+{
+    std::unique_ptr<ImageData> data(LoadImageData(path, true));
+    if (!data)
+        return nullptr;
+    auto* image = new Image(false);
+    image->filePath = path;
+    image->numCols = columns;
+    image->numRows = rows;
+    image->flags = flags;
+    image->SetBits(data->bits, data->width, data->height, premultiply);
+    image->PurgeBits();
+    return image;
 }

@@ -109,9 +109,17 @@ public:
                              int32_t rows, const FRect* clip, const Color* colour, const DrawState* state, float x,
                              float y) override;
 
+    // A picture file (tried with the picture extensions) as a new image with those cels and
+    // flags; null when no file could be read.
+    static Image* LoadFromFile(const std::string& path, bool premultiply, int32_t columns, int32_t rows,
+                               uint32_t flags);
+
 private:
     void AllocateBits(); // width x height + guard word, filled with 0
     void EncodeCelRuns();
+    // The line draws: into this image as render target, antialiased or not.
+    void DrawLinesInto(const std::vector<std::pair<float, float>>& points, const FRect* clip, const Color* colour,
+                       const DrawState* state, bool antialiased);
 };
 
 // The projection of the current render target: a point (x, y, 0) lands on pixel (x, y).
