@@ -52,14 +52,15 @@ int _wcsicmp(const wchar_t* a, const wchar_t* b)
 
 int _vsnprintf(char* buffer, size_t count, const char* format, va_list args)
 {
+    // One pass when the text fits, the common case.
     va_list copy;
     va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
+    int length = std::vsnprintf(buffer, count, format, copy);
     va_end(copy);
     if (length < 0)
         return -1;
     if (static_cast<size_t>(length) < count)
-        return std::vsnprintf(buffer, count, format, args);
+        return length;
     // The platform fills the buffer without a terminator and reports -1 when it is too small.
     std::vector<char> whole(static_cast<size_t>(length) + 1);
     std::vsnprintf(whole.data(), whole.size(), format, args);
