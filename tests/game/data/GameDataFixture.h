@@ -41,7 +41,8 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all("properties", ignored);
         host.folder = ovltest::TempRoot() + "/data/profiles/";
-        ovltest::WriteFile(host.folder + "keep", "");
+        std::filesystem::remove_all(host.folder, ignored);
+        std::filesystem::create_directories(host.folder, ignored);
         SetProfileHost(&host);
         platform::SetDebugOutputHook([this](const char* text) { debug += text; });
     }
