@@ -1,36 +1,10 @@
 #include "game/data/ProfileManager.h"
-#include "game/data/PuzzleStats.h"
-#include "tests/game/data/GameDataFixture.h"
-#include "tests/game/data/ProfileTestData.h"
+#include "tests/game/data/ProfileFixture.h"
 
 #include <filesystem>
 #include <memory>
 
 using namespace gamedatatest;
-
-namespace {
-
-class ProfileTest : public GameDataTest {
-protected:
-    void SetUp() override
-    {
-        GameDataTest::SetUp();
-        WriteProperties("puzzles.xml", SmallPuzzlesXml());
-        PuzzleStats puzzles;
-        ASSERT_TRUE(gPuzzleFileLoaded);
-    }
-
-    // Reads profiles.xml afresh, as a new start does.
-    static void Reload()
-    {
-        ProfileManager::ClearProfiles();
-        ProfileManager reader;
-    }
-    void WriteProfiles(const std::string& bytes) { ASSERT_TRUE(ovltest::WriteFile(ProfilesPath(), bytes)); }
-    std::string ReadProfiles() const { return ovltest::ReadFile(ProfilesPath()); }
-};
-
-} // namespace
 
 TEST_F(ProfileTest, RoundTripToExactBytes)
 {

@@ -1,7 +1,10 @@
 #pragma once
-// Content and file texts shared by the profile tests: a puzzles.xml of two main sets (two
-// puzzles and one) and one extra set (one puzzle), and the text of a fresh profile state for it.
+// Shared by the profile tests: a puzzles.xml of two main sets (two puzzles and one) and one
+// extra set (one puzzle), the text of a fresh profile state for it, and a fixture that loads it.
 #include "framework/StringUtils.h"
+#include "game/data/ProfileManager.h"
+#include "game/data/PuzzleStats.h"
+#include "tests/game/data/GameDataFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -63,5 +66,25 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual, const std
                                          << ", first difference at byte " << at << ":\n  actual   ..."
                                          << around(actual) << "...\n  expected ..." << around(expected) << "...";
 }
+
+class ProfileTest : public GameDataTest {
+protected:
+    void SetUp() override
+    {
+        GameDataTest::SetUp();
+        WriteProperties("puzzles.xml", SmallPuzzlesXml());
+        PuzzleStats puzzles;
+        ASSERT_TRUE(gPuzzleFileLoaded);
+    }
+
+    // Reads profiles.xml afresh, as a new start does.
+    static void Reload()
+    {
+        ProfileManager::ClearProfiles();
+        ProfileManager reader;
+    }
+    void WriteProfiles(const std::string& bytes) { ASSERT_TRUE(ovltest::WriteFile(ProfilesPath(), bytes)); }
+    std::string ReadProfiles() const { return ovltest::ReadFile(ProfilesPath()); }
+};
 
 } // namespace gamedatatest
