@@ -26,8 +26,6 @@ public:
 
     static std::string GetProfilesPath();
     static void SaveProfiles();
-    // The whole file: the mark, then the text, as UTF-16LE bytes.
-    static std::string BuildProfilesFile();
     static ProfileState* GetSelectedState();
     static void SelectProfile(int index);
     static void RenameProfile(int index, const std::wstring& name);
@@ -41,6 +39,8 @@ public:
     static bool IsSavingEnabled();
 
 private:
+    // The whole file: the mark, then the text, as UTF-16LE bytes.
+    static std::string BuildProfilesFile();
     ProfileState* ReadingState();
     SetProgress* ReadingSet();
 };

@@ -293,3 +293,26 @@ TEST_F(ProfileTest, TheFileIsTheUsersAlone)
     EXPECT_EQ(std::filesystem::status(ProfilesPath()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
+
+TEST_F(GameDataTest, WithoutPuzzlesProfilesAreKeptAndNotSaved)
+{
+    const std::string file = "<profiles selected=\"0\"><profile name=\"Ann\"><state current-country=\"2\"><mode>"
+                             "<set unlock=\"3\" introduced=\"1\"><puzzle completed=\"1\" best-time=\"9\"/></set>"
+                             "</mode></state></profile></profiles>";
+    ASSERT_TRUE(ovltest::WriteFile(ProfilesPath(), file));
+    {
+        PuzzleStats puzzles; // no puzzles.xml
+    }
+    ProfileManager reader;
+    ASSERT_NE(gCurrentProfileState, nullptr);
+    EXPECT_TRUE(gCurrentProfileState->progress[0].empty());
+    EXPECT_EQ(gCurrentProfileState->currentCountry, 0);
+    ASSERT_EQ(gCurrentProfileState->unknownSets[0].size(), 1u);
+    EXPECT_EQ(gCurrentProfileState->unknownSets[0][0].unlock, 3);
+    EXPECT_EQ(gCurrentProfileState->unknownSets[0][0].puzzles[0].bestTime, 9);
+    ProfileManager::CreateProfile(L"Bo"); // a fresh state with no main set
+    EXPECT_TRUE(gProfiles[1].state.progress[0].empty());
+    ProfileManager::SaveProfiles();
+    EXPECT_EQ(ovltest::ReadFile(ProfilesPath()), file);
+    EXPECT_NE(debug.find("not saved"), std::string::npos) << debug;
+}
