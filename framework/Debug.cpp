@@ -32,27 +32,6 @@ void EnableLogFile(bool loggingFlag, const std::string& productName)
 
 void DisableLogFile() { gLogEnabled = false; }
 
-namespace {
-// UTF-16 code units of a wide text: characters above U+FFFF become surrogate pairs.
-void AppendUtf16Le(std::string& out, const std::wstring& text)
-{
-    auto put = [&out](uint32_t unit) {
-        out += static_cast<char>(unit & 0xff);
-        out += static_cast<char>((unit >> 8) & 0xff);
-    };
-    for (wchar_t wc : text) {
-        uint32_t cp = static_cast<uint32_t>(wc);
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            cp -= 0x10000;
-            put(0xD800 + (cp >> 10));
-            put(0xDC00 + (cp & 0x3FF));
-        } else {
-            put(cp & 0xFFFF);
-        }
-    }
-}
-} // namespace
-
 void LogLine(const std::wstring& text, bool timeStamp)
 {
     if (!gLogEnabled)

@@ -22,20 +22,20 @@ void Parser::OnElementEnd(const std::wstring&) {}
 void Parser::OnElementText(const std::wstring&) {}
 Parser::~Parser() = default;
 
-void Parser::Load(const std::string& name) { Parse("properties/" + name); }
+Parser::ParseOutcome Parser::Load(const std::string& name) { return Parse("properties/" + name); }
 
-void Parser::Parse(const std::string& path)
+Parser::ParseOutcome Parser::Parse(const std::string& path)
 {
     XMLParser parser;
     parser.OpenFile(path);
-    ParseElements(&parser);
+    return ParseElements(&parser);
 }
 
-void Parser::ParseElements(XMLParser* parser)
+Parser::ParseOutcome Parser::ParseElements(XMLParser* parser)
 {
     // A file that failed to open is skipped without a message.
     if (parser->HasFailed())
-        return;
+        return PARSE_NOT_OPENED;
     while (parser->NextElement(&element)) {
         switch (element.type) {
         case XMLElement::TYPE_START: OnElementStart(element.value); break;
@@ -45,7 +45,7 @@ void Parser::ParseElements(XMLParser* parser)
         }
     }
     if (!parser->HasFailed())
-        return;
+        return PARSE_COMPLETE;
 
     std::wstring message = parser->GetErrorText();
     if (parser->GetCurrentLineNum() > 0)
@@ -56,6 +56,7 @@ void Parser::ParseElements(XMLParser* parser)
         gParserFatalErrorHook(message);
     else
         ReportToStderr(message);
+    return PARSE_SYNTAX_ERROR;
 }
 
 const std::wstring& Parser::GetAttribute(const std::wstring& name) const

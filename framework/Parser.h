@@ -14,6 +14,10 @@ extern ParserFatalErrorHook gParserFatalErrorHook;
 
 class Parser {
 public:
+    // How a file went: callers that keep or guard the player's data need to tell a missing
+    // file from a damaged one.
+    enum ParseOutcome { PARSE_NOT_OPENED, PARSE_COMPLETE, PARSE_SYNTAX_ERROR };
+
     XMLElement element;
 
     virtual void OnElementStart(const std::wstring& name);
@@ -23,9 +27,9 @@ public:
     virtual ~Parser();
 
     // Parses "properties/" + name.
-    void Load(const std::string& name);
-    void Parse(const std::string& path);
-    void ParseElements(XMLParser* parser);
+    ParseOutcome Load(const std::string& name);
+    ParseOutcome Parse(const std::string& path);
+    ParseOutcome ParseElements(XMLParser* parser);
 
     const std::wstring& GetAttribute(const std::wstring& name) const;
     bool HasAttribute(const std::wstring& name) const;

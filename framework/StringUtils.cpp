@@ -327,3 +327,21 @@ std::wstring DecodeXmlEntities(const std::wstring& text)
     }
     return out;
 }
+
+void AppendUtf16Le(std::string& out, const std::wstring& text)
+{
+    auto put = [&out](uint32_t unit) {
+        out += static_cast<char>(unit & 0xff);
+        out += static_cast<char>((unit >> 8) & 0xff);
+    };
+    for (wchar_t wc : text) {
+        uint32_t cp = static_cast<uint32_t>(wc);
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            cp -= 0x10000;
+            put(0xD800 + (cp >> 10));
+            put(0xDC00 + (cp & 0x3FF));
+        } else {
+            put(cp & 0xFFFF);
+        }
+    }
+}

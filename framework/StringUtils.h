@@ -10,6 +10,9 @@ std::wstring StringToWString(const std::string& text);
 // Encodes UTF-8; a character that cannot be encoded (a lone surrogate, beyond U+10FFFF)
 // makes the result empty.
 std::string WStringToString(const std::wstring& text);
+// Appends the text as UTF-16LE code units (the files kept in UTF-16): characters above
+// U+FFFF become surrogate pairs.
+void AppendUtf16Le(std::string& out, const std::wstring& text);
 std::string Trim(const std::string& text);
 
 // Optional '-', decimal digits or "0x" and hex digits; stops at the first other character and

@@ -59,11 +59,15 @@ bool Stat(HANDLE file, struct stat* st)
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
                    HANDLE)
 {
-    if (!path || access != GENERIC_READ || disposition != OPEN_EXISTING) {
+    const bool reading = access == GENERIC_READ && disposition == OPEN_EXISTING;
+    const bool writing = access == GENERIC_WRITE && disposition == CREATE_ALWAYS;
+    if (!path || (!reading && !writing)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    int fd = open(platform::MapPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = reading ? open(platform::MapPath(path).c_str(), O_RDONLY | O_CLOEXEC)
+                     : open(platform::MapPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                            0600);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
@@ -75,6 +79,48 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         return INVALID_HANDLE_VALUE;
     }
     return platform::RegisterHandle(std::make_shared<FileObject>(fd));
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID data, DWORD bytes, LPDWORD written, LPVOID)
+{
+    if (written)
+        *written = 0;
+    auto object = platform::LookupHandleAs<FileObject>(file);
+    if (!object || (!data && bytes)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const char* from = static_cast<const char*>(data);
+    DWORD done = 0;
+    while (done < bytes) {
+        ssize_t n = write(object->fd, from + done, bytes - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            SetLastError(n < 0 && errno == ENOSPC ? ERROR_DISK_FULL : ErrorFromErrno(errno));
+            if (written)
+                *written = done;
+            return FALSE;
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (written)
+        *written = done;
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file)
+{
+    auto object = platform::LookupHandleAs<FileObject>(file);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (fsync(object->fd) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh)

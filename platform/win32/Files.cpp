@@ -1,8 +1,12 @@
 #include "platform/win32/Files.h"
+#include "platform/win32/Errors.h"
 #include "platform/win32/PathMap.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,4 +122,33 @@ BOOL DeleteFileA(LPCSTR path)
     if (lstat(mapped.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return FALSE;
     return unlink(mapped.c_str()) == 0 ? TRUE : FALSE;
+}
+
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags)
+{
+    if (!from || !to) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string source = platform::MapPath(from);
+    std::string target = platform::MapPath(to);
+    struct stat st;
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && lstat(target.c_str(), &st) == 0) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (std::rename(source.c_str(), target.c_str()) != 0) {
+        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        size_t slash = target.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+    }
+    return TRUE;
 }

@@ -38,7 +38,7 @@ TEST_F(ParserTest, HandsItemsToTheLoader)
 {
     ASSERT_TRUE(ovltest::WriteFile("properties/x.xml", "<?xml version=\"1.0\"?>\n<a><!-- no -->t<b/></a>"));
     RecordingParser parser;
-    parser.Load("x.xml");
+    EXPECT_EQ(parser.Load("x.xml"), Parser::PARSE_COMPLETE);
     EXPECT_EQ(parser.calls, (std::vector<std::wstring>{L"start a", L"text t", L"start b", L"end b", L"end a"}));
     EXPECT_TRUE(gMessages.empty());
 }
@@ -46,8 +46,8 @@ TEST_F(ParserTest, HandsItemsToTheLoader)
 TEST_F(ParserTest, MissingFileIsSilent)
 {
     RecordingParser parser;
-    parser.Load("missing.xml");
-    parser.Parse("missing.xml");
+    EXPECT_EQ(parser.Load("missing.xml"), Parser::PARSE_NOT_OPENED);
+    EXPECT_EQ(parser.Parse("missing.xml"), Parser::PARSE_NOT_OPENED);
     EXPECT_TRUE(parser.calls.empty());
     EXPECT_TRUE(gMessages.empty());
 }
@@ -60,7 +60,7 @@ TEST_F(ParserTest, SyntaxErrorIsReportedOnceWithLineAndFile)
     text += "</a>\n<d/>\n";
     ASSERT_TRUE(ovltest::WriteFile("properties/x.xml", text));
     RecordingParser parser;
-    parser.Load("x.xml");
+    EXPECT_EQ(parser.Load("x.xml"), Parser::PARSE_SYNTAX_ERROR);
     ASSERT_EQ(gMessages.size(), 1u);
     EXPECT_EQ(gMessages[0], L"End 'a' Doesn't Match Start 'b' on Line 12 in File 'properties/x.xml'");
     EXPECT_EQ(parser.calls.size(), 1u + 2u * 10u); // what came before the error took effect

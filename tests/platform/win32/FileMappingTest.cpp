@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,4 +87,39 @@ TEST(FileMapping, EmptyFileCannotBeMapped)
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
     EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST(FileMapping, WritesAndMovesAFileIntoPlace)
+{
+    ASSERT_TRUE(ovltest::WriteFile("save/data.bin", "old contents"));
+    HANDLE file = CreateFileA("save\\data.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, "new", 3, &written, nullptr));
+    EXPECT_EQ(written, 3u);
+    EXPECT_TRUE(FlushFileBuffers(file));
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_FALSE(WriteFile(file, "x", 1, &written, nullptr));
+    EXPECT_EQ(written, 0u);
+
+    // Without the replace flag an existing target stays.
+    EXPECT_FALSE(MoveFileExA("save/data.tmp", "save/data.bin", 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(ovltest::ReadFile("save/data.bin"), "old contents");
+    EXPECT_TRUE(MoveFileExA("save/data.tmp", "save/data.bin", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(ovltest::ReadFile("save/data.bin"), "new");
+    EXPECT_FALSE(ovltest::FileExists("save/data.tmp"));
+    EXPECT_FALSE(MoveFileExA("save/data.tmp", "save/data.bin", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    // A new file is the user's alone, and a link is not followed.
+    file = CreateFileA("save/fresh.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    struct stat st;
+    ASSERT_EQ(stat("save/fresh.bin", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(symlink("data.bin", "save/link.bin"), 0);
+    EXPECT_EQ(CreateFileA("save/link.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ovltest::ReadFile("save/data.bin"), "new");
 }

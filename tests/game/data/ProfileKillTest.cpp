@@ -1,0 +1,78 @@
+// A save killed at any moment leaves profiles.xml whole: the old bytes or the new ones.
+#include "game/data/ProfileManager.h"
+#include "tests/game/data/ProfileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace gamedatatest;
+
+namespace {
+
+std::set<std::string> FolderEntries(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+TEST_F(ProfileTest, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewBytes)
+{
+    ProfileManager reader;
+    ProfileManager::CreateProfile(L"Alpha");
+    ProfileManager::SaveProfiles();
+    const std::string alpha = ReadProfiles();
+    ProfileManager::SetProfileName(0, L"Beta");
+    ProfileManager::SaveProfiles();
+    const std::string beta = ReadProfiles();
+    ASSERT_NE(alpha, beta);
+
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pause(100, 4000); // microseconds
+    std::set<std::string> seen;
+    int killedWithTemporary = 0;
+    for (int round = 0; round < 60; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves the two states in turn until it is killed.
+            for (bool toAlpha = true;; toAlpha = !toAlpha) {
+                ProfileManager::SetProfileName(0, toAlpha ? L"Alpha" : L"Beta");
+                ProfileManager::SaveProfiles();
+            }
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(pause(random)));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const std::string bytes = ReadProfiles();
+        ASSERT_TRUE(bytes == alpha || bytes == beta) << "round " << round << ": " << bytes.size() << " bytes";
+        seen.insert(bytes);
+        std::set<std::string> entries = FolderEntries(host.folder);
+        killedWithTemporary += entries.erase("profiles.xml.tmp");
+        EXPECT_EQ(entries, std::set<std::string>{"profiles.xml"}) << "round " << round;
+    }
+    EXPECT_EQ(seen.size(), 2u); // the child was saving all along
+    RecordProperty("killedWithTemporary", killedWithTemporary);
+
+    // The next save takes the place of a temporary left behind.
+    ProfileManager::SaveProfiles();
+    EXPECT_EQ(FolderEntries(host.folder), std::set<std::string>{"profiles.xml"});
+    Reload();
+    EXPECT_EQ(gProfiles[0].name, L"Beta");
+}

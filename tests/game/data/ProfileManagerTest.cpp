@@ -1,0 +1,318 @@
+#include "game/data/ProfileManager.h"
+#include "tests/game/data/ProfileFixture.h"
+
+#include <filesystem>
+#include <memory>
+
+using namespace gamedatatest;
+
+TEST_F(ProfileTest, RoundTripToExactBytes)
+{
+    ProfileManager reader;
+    EXPECT_EQ(gSelectedProfile, -1);
+    EXPECT_EQ(gCurrentProfileState, nullptr);
+    ASSERT_EQ(gProfiles.size(), 8u);
+
+    // With no file and no profile: selected -1 and eight free slots, each fresh.
+    ProfileManager::SaveProfiles();
+    EXPECT_TRUE(SameBytes(ReadProfiles(), ProfileBytes(L"\xFEFF<profiles selected=\"-1\">" + FreeSlots(8) + L"</profiles>")));
+
+    ProfileManager::CreateProfile(L"Zo\U0001F600");
+    ProfileManager::CreateProfile(L"A&<b>\"c");
+    ProfileState& state = *gCurrentProfileState;
+    state.currentCountry = 1;
+    state.madeMistake = true;
+    state.toggleMode = true;
+    state.playTime.started = true;
+    state.playTime.hours = 2;
+    state.playTime.minutes = 5;
+    state.playTime.centiseconds = 1234;
+    state.progress[0][0].puzzles[1] = {true, 93};
+    state.progress[0][1].unlock = 1;
+    state.progress[0][1].introduced = true;
+    state.progress[1][0].puzzles[0].bestTime = 7;
+    ProfileManager::SaveProfiles();
+
+    const std::wstring second =
+        L"<profile name=\"A&amp;&lt;b&gt;&quot;c\"><state current-country=\"1\" made-mistake=\"1\" seen-hint=\"0\" "
+        L"disable-tips=\"0\" toggle-mode=\"1\" started=\"1\" hours=\"2\" minutes=\"5\" centiseconds=\"1234\">"
+        L"<mode><set unlock=\"1\" introduced=\"0\">" +
+        kFreshPuzzle + L"<puzzle completed=\"1\" best-time=\"93\"/></set><set unlock=\"1\" introduced=\"1\">" +
+        kFreshPuzzle + L"</set></mode><mode><set unlock=\"0\" introduced=\"0\"><puzzle completed=\"0\" best-time=\"7\"/>"
+                       L"</set></mode></state></profile>";
+    const std::string expected = ProfileBytes(L"\xFEFF<profiles selected=\"1\"><profile name=\"Zo\U0001F600\">" +
+                                              FreshState() + L"</profile>" + second + FreeSlots(6) + L"</profiles>");
+    const std::string written = ReadProfiles();
+    EXPECT_TRUE(SameBytes(written, expected));
+    // The mark, and a character beyond U+FFFF as a surrogate pair.
+    EXPECT_EQ(written.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    EXPECT_NE(written.find(std::string("\x3D\xD8\x00\xDE", 4)), std::string::npos);
+
+    Reload();
+    ASSERT_EQ(gSelectedProfile, 1);
+    EXPECT_EQ(gProfiles[0].name, L"Zo\U0001F600");
+    EXPECT_EQ(gProfiles[1].name, L"A&<b>\"c");
+    EXPECT_EQ(host.playerName, L"A&<b>\"c");
+    ASSERT_EQ(gCurrentProfileState, &gProfiles[1].state);
+    EXPECT_EQ(gCurrentProfileState->playTime.centiseconds, 1234);
+    EXPECT_TRUE(gCurrentProfileState->progress[0][0].puzzles[1].completed);
+    ProfileManager::SaveProfiles();
+    EXPECT_TRUE(SameBytes(ReadProfiles(), expected));
+}
+
+TEST_F(ProfileTest, AStoredSelectionOutsideTheSlotsSelectsNone)
+{
+    struct Case {
+        int selected;
+        bool selects;
+    } cases[] = {{8, false}, {-2, false}, {100, false}, {-1, false}, {3, true}, {0, true}};
+    for (const Case& c : cases) {
+        std::wstring slots;
+        for (int i = 0; i < 8; ++i)
+            slots += L"<profile name=\"P" + std::to_wstring(i) + L"\">" + FreshState() + L"</profile>";
+        const std::string file =
+            ProfileBytes(L"\xFEFF<profiles selected=\"" + std::to_wstring(c.selected) + L"\">" + slots + L"</profiles>");
+        WriteProfiles(file);
+        host.playerName = L"before";
+        Reload();
+        EXPECT_EQ(gSelectedProfile, c.selected);
+        if (c.selects) {
+            EXPECT_EQ(gCurrentProfileState, &gProfiles[static_cast<size_t>(c.selected)].state) << c.selected;
+            EXPECT_EQ(host.playerName, L"P" + std::to_wstring(c.selected));
+        } else {
+            EXPECT_EQ(ProfileManager::GetSelectedState(), nullptr) << c.selected;
+            EXPECT_EQ(gCurrentProfileState, nullptr) << c.selected;
+            EXPECT_EQ(host.playerName, L"before") << c.selected;
+        }
+        // Written back as it was.
+        ProfileManager::SaveProfiles();
+        EXPECT_TRUE(SameBytes(ReadProfiles(), file)) << c.selected;
+    }
+}
+
+TEST_F(ProfileTest, ExtraPuzzlesAndUnknownSetsSurviveTheRoundTrip)
+{
+    const std::wstring extraPuzzles = L"<puzzle completed=\"1\" best-time=\"40\"/><puzzle completed=\"0\" best-time=\"0\"/>"
+                                      L"<puzzle completed=\"1\" best-time=\"41\"/>";
+    const std::wstring unknownSet = L"<set unlock=\"9\" introduced=\"1\"><puzzle completed=\"1\" best-time=\"12\"/></set>";
+    const std::wstring state =
+        L"<state current-country=\"1\" made-mistake=\"0\" seen-hint=\"1\" disable-tips=\"1\" toggle-mode=\"0\" "
+        L"started=\"0\" hours=\"0\" minutes=\"0\" centiseconds=\"0\">"
+        L"<mode><set unlock=\"2\" introduced=\"1\">" +
+        kFreshPuzzle + kFreshPuzzle + extraPuzzles + L"</set><set unlock=\"0\" introduced=\"0\">" + kFreshPuzzle +
+        L"</set>" + unknownSet + unknownSet + L"</mode><mode><set unlock=\"0\" introduced=\"0\">" + kFreshPuzzle +
+        L"</set>" + unknownSet + L"</mode></state>";
+    const std::string file =
+        ProfileBytes(L"\xFEFF<profiles selected=\"0\"><profile name=\"Ann\">" + state + L"</profile>" + FreeSlots(7) +
+                     L"</profiles>");
+    WriteProfiles(file);
+    Reload();
+    ASSERT_NE(gCurrentProfileState, nullptr);
+    EXPECT_EQ(gCurrentProfileState->progress[0][0].puzzles.size(), 5u);
+    EXPECT_EQ(gCurrentProfileState->progress[0].size(), 2u); // play progress follows the content
+    EXPECT_EQ(gCurrentProfileState->unknownSets[0].size(), 2u);
+    EXPECT_EQ(gCurrentProfileState->unknownSets[0][0].unlock, 9); // not clamped: no puzzles to open
+    EXPECT_EQ(gCurrentProfileState->unknownSets[1].size(), 1u);
+    ProfileManager::SaveProfiles();
+    EXPECT_TRUE(SameBytes(ReadProfiles(), file));
+}
+
+TEST_F(ProfileTest, ElementsOutOfPlaceAreIgnoredAndIndicesClamped)
+{
+    std::string text = "<profiles selected=\"0\">"
+                       "<state current-country=\"1\" seen-hint=\"1\"/><mode><set unlock=\"2\"/></mode>" // before any profile
+                       "<profile name=\"a\"><mode><set unlock=\"2\" introduced=\"1\"/></mode>"          // before the state
+                       "<state current-country=\"-3\" made-mistake=\"1\" started=\"true\" hours=\"4\">"
+                       "<set unlock=\"2\"/><puzzle completed=\"1\"/>"                                    // before any mode
+                       "<mode><puzzle completed=\"1\"/>"                                                 // before any set
+                       "<set unlock=\"50\" introduced=\"1\"><puzzle completed=\"1\" best-time=\"5\"/></set>"
+                       "<set unlock=\"-4\"/></mode>"
+                       "<mode/><mode><set unlock=\"1\"><puzzle completed=\"1\"/></set></mode>" // a third mode
+                       "</state></profile>"
+                       "<profile name=\"b\"><state current-country=\"99\"/></profile>";
+    for (int i = 2; i < 8; ++i)
+        text += "<profile name=\"s" + std::to_string(i) + "\"/>";
+    text += "<profile name=\"ninth\"><state current-country=\"1\"><mode><set unlock=\"2\"><puzzle completed=\"1\"/>"
+            "</set></mode></state></profile></profiles>";
+    WriteProfiles(text);
+    Reload();
+    ASSERT_EQ(gProfiles.size(), 8u);
+    EXPECT_EQ(gProfiles[7].name, L"s7");
+    for (size_t i = 2; i < 8; ++i)
+        EXPECT_EQ(gProfiles[i].state.progress[0][0].puzzles[0].completed, false) << i;
+
+    const ProfileState& a = gProfiles[0].state;
+    EXPECT_EQ(a.currentCountry, 0);
+    EXPECT_TRUE(a.madeMistake);
+    EXPECT_FALSE(a.seenHint);
+    EXPECT_TRUE(a.playTime.started);
+    EXPECT_EQ(a.playTime.hours, 4);
+    EXPECT_EQ(a.progress[0][0].unlock, 2); // 50 clamped to the set's two puzzles
+    EXPECT_TRUE(a.progress[0][0].introduced);
+    EXPECT_TRUE(a.progress[0][0].puzzles[0].completed);
+    EXPECT_EQ(a.progress[0][0].puzzles[0].bestTime, 5);
+    EXPECT_EQ(a.progress[0][0].puzzles.size(), 2u);
+    EXPECT_EQ(a.progress[0][1].unlock, 0);
+    EXPECT_EQ(a.progress[1][0].unlock, 0);
+    EXPECT_FALSE(a.progress[1][0].puzzles[0].completed);
+    EXPECT_TRUE(a.unknownSets[0].empty());
+    EXPECT_TRUE(a.unknownSets[1].empty());
+    EXPECT_EQ(gProfiles[1].state.currentCountry, 1); // the last main set
+}
+
+TEST_F(ProfileTest, CreateRenameSelectAndClearWithEightSlotsFull)
+{
+    ProfileManager reader;
+    for (int i = 0; i < 8; ++i) {
+        ProfileManager::CreateProfile(L"P" + std::to_wstring(i));
+        EXPECT_EQ(gSelectedProfile, i);
+    }
+    EXPECT_EQ(host.playerName, L"P7");
+    gProfiles[7].state.progress[0][0].unlock = 2;
+
+    // All named: the last slot is taken, fresh unless the name is the same.
+    ProfileManager::SelectProfile(2);
+    ProfileManager::CreateProfile(L"P7");
+    EXPECT_EQ(gSelectedProfile, 7);
+    EXPECT_EQ(gProfiles[7].state.progress[0][0].unlock, 2);
+    ProfileManager::CreateProfile(L"Ninth");
+    EXPECT_EQ(gSelectedProfile, 7);
+    EXPECT_EQ(gCurrentProfileState, &gProfiles[7].state);
+    EXPECT_EQ(gProfiles[7].name, L"Ninth");
+    EXPECT_EQ(gProfiles[7].state.progress[0][0].unlock, 1);
+    EXPECT_EQ(host.playerName, L"Ninth");
+
+    gProfiles[3].state.madeMistake = true;
+    ProfileManager::SetProfileName(3, L"P3");
+    EXPECT_TRUE(gProfiles[3].state.madeMistake);
+    ProfileManager::SetProfileName(3, L"Q");
+    EXPECT_FALSE(gProfiles[3].state.madeMistake);
+    EXPECT_EQ(host.playerName, L"Ninth"); // not the selected slot
+    ProfileManager::SetProfileName(7, L"Renamed");
+    EXPECT_EQ(host.playerName, L"Renamed");
+    ProfileManager::SetProfileName(8, L"x");
+    ProfileManager::SetProfileName(-1, L"x");
+    ProfileManager::RenameProfile(8, L"x");
+    for (const ProfileRecord& profile : gProfiles)
+        EXPECT_NE(profile.name, L"x");
+
+    // An empty name frees the slot for the next player.
+    ProfileManager::SetProfileName(2, L"");
+    ProfileManager::CreateProfile(L"New");
+    EXPECT_EQ(gSelectedProfile, 2);
+    EXPECT_EQ(gProfiles[2].name, L"New");
+
+    ProfileManager::SelectProfile(5);
+    EXPECT_EQ(gCurrentProfileState, &gProfiles[5].state);
+    EXPECT_EQ(host.playerName, L"P5");
+    ProfileManager::SelectProfile(-1);
+    EXPECT_EQ(gCurrentProfileState, nullptr);
+    EXPECT_EQ(host.playerName, L"P5");
+
+    ProfileManager::SelectProfile(4);
+    ProfileManager::ClearProfiles();
+    EXPECT_TRUE(gProfiles.empty());
+    EXPECT_EQ(gSelectedProfile, -1);
+    EXPECT_EQ(gCurrentProfileState, nullptr);
+    ProfileManager::CreateProfile(L"late");
+    EXPECT_TRUE(gProfiles.empty());
+    ProfileManager::SaveProfiles(); // no slots: nothing written
+    EXPECT_FALSE(ovltest::FileExists(ProfilesPath()));
+}
+
+TEST_F(ProfileTest, SavesThatMustNotHappenLeaveTheFile)
+{
+    struct Case {
+        const char* name;
+        void (*arrange)(TestProfileHost* host);
+    } cases[] = {
+        {"saving switched off", [](TestProfileHost*) { ProfileManager::SetSavingEnabled(false); }},
+        {"a screensaver", [](TestProfileHost* h) { h->screenSaver = true; }},
+        {"puzzles.xml not loaded", [](TestProfileHost*) { gPuzzleFileLoaded = false; }},
+        {"the temporary file cannot be made",
+         [](TestProfileHost* h) { std::filesystem::create_directory(h->folder + "profiles.xml.tmp"); }},
+    };
+    for (const Case& c : cases) {
+        const std::string old = ProfileBytes(L"\xFEFF<profiles selected=\"0\"><profile name=\"Old\"/></profiles>");
+        WriteProfiles(old);
+        Reload();
+        ProfileManager::CreateProfile(L"New");
+        debug.clear();
+        c.arrange(&host);
+        ProfileManager::SaveProfiles();
+        EXPECT_TRUE(SameBytes(ReadProfiles(), old)) << c.name;
+
+        host.screenSaver = false;
+        gPuzzleFileLoaded = true;
+        std::filesystem::remove(host.folder + "profiles.xml.tmp");
+        if (!ProfileManager::IsSavingEnabled()) {
+            // Off stays off for every later save.
+            ProfileManager::SaveProfiles();
+            EXPECT_TRUE(SameBytes(ReadProfiles(), old)) << c.name;
+            ProfileManager::SetSavingEnabled(true);
+        }
+        ProfileManager::SaveProfiles();
+        EXPECT_NE(ReadProfiles(), old) << c.name;
+    }
+    EXPECT_NE(debug.find("could not write"), std::string::npos) << debug;
+}
+
+TEST_F(ProfileTest, ADamagedFileIsKeptAsBakBeforeTheFirstSave)
+{
+    const std::string damaged =
+        ProfileBytes(L"\xFEFF<profiles selected=\"0\"><profile name=\"Ann\"><state seen-hint=\"1\"/></profile><profile <");
+    WriteProfiles(damaged);
+    Reload();
+    EXPECT_NE(debug.find("damaged"), std::string::npos) << debug;
+    // What was read before the fault stays in use; nothing is moved until a save.
+    EXPECT_EQ(gProfiles[0].name, L"Ann");
+    EXPECT_TRUE(gProfiles[0].state.seenHint);
+    EXPECT_TRUE(SameBytes(ReadProfiles(), damaged));
+    EXPECT_FALSE(ovltest::FileExists(ProfilesPath() + ".bak"));
+
+    ProfileManager::SaveProfiles();
+    EXPECT_TRUE(SameBytes(ovltest::ReadFile(ProfilesPath() + ".bak"), damaged));
+    const std::string saved = ReadProfiles();
+    EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
+    Reload();
+    EXPECT_EQ(gProfiles[0].name, L"Ann");
+
+    // A sound file is replaced without touching the backup.
+    ASSERT_TRUE(ovltest::WriteFile(ProfilesPath() + ".bak", "kept"));
+    ProfileManager::CreateProfile(L"Bo");
+    ProfileManager::SaveProfiles();
+    EXPECT_EQ(ovltest::ReadFile(ProfilesPath() + ".bak"), "kept");
+    EXPECT_NE(ReadProfiles(), saved);
+}
+
+TEST_F(ProfileTest, TheFileIsTheUsersAlone)
+{
+    ProfileManager reader;
+    ProfileManager::SaveProfiles();
+    ProfileManager::GetProfilesPath();
+    EXPECT_EQ(std::filesystem::status(ProfilesPath()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(GameDataTest, WithoutPuzzlesProfilesAreKeptAndNotSaved)
+{
+    const std::string file = "<profiles selected=\"0\"><profile name=\"Ann\"><state current-country=\"2\"><mode>"
+                             "<set unlock=\"3\" introduced=\"1\"><puzzle completed=\"1\" best-time=\"9\"/></set>"
+                             "</mode></state></profile></profiles>";
+    ASSERT_TRUE(ovltest::WriteFile(ProfilesPath(), file));
+    {
+        PuzzleStats puzzles; // no puzzles.xml
+    }
+    ProfileManager reader;
+    ASSERT_NE(gCurrentProfileState, nullptr);
+    EXPECT_TRUE(gCurrentProfileState->progress[0].empty());
+    EXPECT_EQ(gCurrentProfileState->currentCountry, 0);
+    ASSERT_EQ(gCurrentProfileState->unknownSets[0].size(), 1u);
+    EXPECT_EQ(gCurrentProfileState->unknownSets[0][0].unlock, 3);
+    EXPECT_EQ(gCurrentProfileState->unknownSets[0][0].puzzles[0].bestTime, 9);
+    ProfileManager::CreateProfile(L"Bo"); // a fresh state with no main set
+    EXPECT_TRUE(gProfiles[1].state.progress[0].empty());
+    ProfileManager::SaveProfiles();
+    EXPECT_EQ(ovltest::ReadFile(ProfilesPath()), file);
+    EXPECT_NE(debug.find("not saved"), std::string::npos) << debug;
+}
