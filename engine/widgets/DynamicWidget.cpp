@@ -31,7 +31,9 @@ bool StepCycle(int32_t& cel, int32_t& cycles, int32_t& step, int32_t mode, int32
         timer = interval;
     bool end = false;
     if (mode == 0) {
-        if ((step > 0 && cel == maxCel) || (step < 0 && cel == minCel)) {
+        // A run of one cel has both ends at once: without this a counted cycle over it would
+        // never count an end and never come to rest.
+        if ((step > 0 && cel == maxCel) || (step < 0 && cel == minCel) || minCel >= maxCel) {
             step = -step;
             end = true;
         }
@@ -139,11 +141,15 @@ float DynamicWidget::NextScaleStep(std::deque<ScaleStep>& queue, float currentSc
 
 void DynamicWidget::StartQueuedMove()
 {
-    if (moveQueue.empty())
-        return;
-    const QueuedMove m = moveQueue.front();
-    moveQueue.pop_front();
-    MoveTo(m.x, m.y, m.dx, m.dy, false, m.speed, m.acceleration, m.decay, false);
+    // A queued jump (or a move to where the widget already is) ends as it starts; the moves
+    // behind it would otherwise wait for an end that never comes.
+    do {
+        if (moveQueue.empty())
+            return;
+        const QueuedMove m = moveQueue.front();
+        moveQueue.pop_front();
+        MoveTo(m.x, m.y, m.dx, m.dy, false, m.speed, m.acceleration, m.decay, false);
+    } while (!IsMoving());
 }
 
 void DynamicWidget::UpdateUnpaused()

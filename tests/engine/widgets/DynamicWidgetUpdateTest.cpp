@@ -68,6 +68,18 @@ TEST_F(DynamicWidgetTest, QueuedMovesRunInOrderAndAnUnqueuedMoveReplaces)
     }
     EXPECT_FALSE(w->IsAnimating());
 
+    // A queued jump ends as it starts: the move behind it follows at once.
+    w->MoveTo(10, 50, 0, 0, false, 10, 0, 1, false);
+    w->MoveTo(10, 80, 0, 0, false, 0, 0, 1, true);
+    w->MoveTo(10, 60, 0, 0, false, 10, 0, 1, true);
+    Frames(w, 1);
+    EXPECT_EQ(w->x, 10.0f);
+    EXPECT_EQ(w->y, 80.0f);
+    EXPECT_EQ(w->targetY, 60.0f);
+    Frames(w, 2);
+    EXPECT_EQ(w->y, 60.0f);
+    EXPECT_FALSE(w->IsAnimating());
+
     w->MoveTo(100, 0, 0, 0, false, 10, 0, 1, false);
     Frames(w, 2);
     w->MoveTo(0, 30, 0, 0, false, 10, 0, 1, false);
@@ -147,19 +159,20 @@ TEST_F(DynamicWidgetTest, CycleSequences)
     Image* strip = Sheet(4, 1, 5, 5);
     struct Case {
         const char* name;
-        int startFrame, cycles, maxFrame, mode;
+        int startFrame, minFrame, cycles, maxFrame, mode;
         std::vector<int> frames; // after each frame
     } cases[] = {
-        {"forward twice stays on the last cel", 0, 2, 3, 1, {1, 2, 3, 0, 1, 2, 3, 3, 3, 3}},
-        {"back and forth stops at the second end", 0, 2, 3, 0, {1, 2, 3, 2, 1, 0, 0, 0}},
-        {"backward once stays on the first cel", 3, 1, 3, -1, {2, 1, 0, 0, 0}},
-        {"endless forward", 0, 0, -1, 1, {1, 2, 3, 0, 1, 2, 3, 0}},
+        {"forward twice stays on the last cel", 0, 0, 2, 3, 1, {1, 2, 3, 0, 1, 2, 3, 3, 3, 3}},
+        {"back and forth stops at the second end", 0, 0, 2, 3, 0, {1, 2, 3, 2, 1, 0, 0, 0}},
+        {"backward once stays on the first cel", 3, 0, 1, 3, -1, {2, 1, 0, 0, 0}},
+        {"endless forward", 0, 0, 0, -1, 1, {1, 2, 3, 0, 1, 2, 3, 0}},
+        {"back and forth over one cel counts every step", 2, 2, 3, 2, 0, {2, 2, 2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DynamicWidget w(0, 0, strip, 1);
         w.SetFrame(c.startFrame);
-        w.Cycle(1, 0, 0, c.cycles, c.maxFrame, c.mode);
+        w.Cycle(1, c.minFrame, 0, c.cycles, c.maxFrame, c.mode);
         std::vector<int> seen;
         for (size_t i = 0; i < c.frames.size(); ++i) {
             Frames(&w, 1);
