@@ -65,7 +65,29 @@ bool Approach(float& value, float& speed, float target, float t)
     return false;
 }
 
+// Moves value toward target at speed; once it has passed the target (strictly) it is set to it
+// and the speed to 0, so an exact hit goes on for one more frame.
+void Fade(float& value, float& speed, float target, float t)
+{
+    value += speed * t;
+    if ((speed > 0 && value > target) || (speed < 0 && value < target)) {
+        value = target;
+        speed = 0;
+    }
+}
+
 } // namespace
+
+// One scale axis: its step in progress, then the next queued one.
+void DynamicWidget::StepScale(float& scale, float& speed, float& target, std::deque<ScaleStep>& queue, float t)
+{
+    transformDirty = 1;
+    if (!Approach(scale, speed, target, t))
+        return;
+    if (!queue.empty())
+        queue.pop_front();
+    speed = NextScaleStep(queue, scale, target);
+}
 
 int32_t CelCount(const Image* image)
 {
@@ -367,39 +389,17 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
              static_cast<float>(circleCenterY + circleRadius * std::sin(a)));
     }
 
-    // 15, 16. Fades: a value that lands exactly on its target goes on for one more frame.
-    if (fadeSpeed != 0) {
-        opacity += fadeSpeed * t;
-        if ((fadeSpeed > 0 && opacity > opacityTarget) || (fadeSpeed < 0 && opacity < opacityTarget)) {
-            opacity = opacityTarget;
-            fadeSpeed = 0;
-        }
-    }
-    if (alphaSpeed != 0) {
-        alpha += alphaSpeed * t;
-        if ((alphaSpeed > 0 && alpha > alphaTarget) || (alphaSpeed < 0 && alpha < alphaTarget)) {
-            alpha = alphaTarget;
-            alphaSpeed = 0;
-        }
-    }
+    // 15, 16. Fades.
+    if (fadeSpeed != 0)
+        Fade(opacity, fadeSpeed, opacityTarget, t);
+    if (alphaSpeed != 0)
+        Fade(alpha, alphaSpeed, alphaTarget, t);
 
     // 17, 18. Scale steps.
-    if (scaleSpeedX != 0) {
-        transformDirty = 1;
-        if (Approach(scaleX, scaleSpeedX, scaleTargetX, t)) {
-            if (!scaleQueueX.empty())
-                scaleQueueX.pop_front();
-            scaleSpeedX = NextScaleStep(scaleQueueX, scaleX, scaleTargetX);
-        }
-    }
-    if (scaleSpeedY != 0) {
-        transformDirty = 1;
-        if (Approach(scaleY, scaleSpeedY, scaleTargetY, t)) {
-            if (!scaleQueueY.empty())
-                scaleQueueY.pop_front();
-            scaleSpeedY = NextScaleStep(scaleQueueY, scaleY, scaleTargetY);
-        }
-    }
+    if (scaleSpeedX != 0)
+        StepScale(scaleX, scaleSpeedX, scaleTargetX, scaleQueueX, t);
+    if (scaleSpeedY != 0)
+        StepScale(scaleY, scaleSpeedY, scaleTargetY, scaleQueueY, t);
 
     // 19. Shear acceleration.
     if (shearAccelX != 0 && Approach(shearSpeedX, shearAccelX, shearMaxSpeedX, t))

@@ -202,6 +202,7 @@ public:
 
 private:
     bool IsMoving() const;
+    void StepScale(float& scale, float& speed, float& target, std::deque<ScaleStep>& queue, float t);
     void StopCrossfading();
     // Cel n of the image, or false when the image has no such cel.
     bool CelRect(int32_t cel, FRect* out) const;

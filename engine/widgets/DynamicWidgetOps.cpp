@@ -38,6 +38,14 @@ void Parabola(double t0, double y0, double t1, double y1, double t2, double y2, 
 
 float RandomPhase(float periodOverPi) { return RandFloatD(2 * kPi * periodOverPi); }
 
+// The signed speed that takes current toward target; a negative speed asks for the fallback.
+float TowardTarget(float current, float target, float speed, float fallback)
+{
+    if (speed < 0)
+        speed = fallback;
+    return current <= target ? speed : -speed;
+}
+
 } // namespace
 
 // Motion.
@@ -320,9 +328,7 @@ void DynamicWidget::FadeTo(float value, float speed, bool remove)
         SetNeedsRedraw();
     } else {
         opacityTarget = value;
-        if (speed < 0)
-            speed = 0.02f;
-        fadeSpeed = opacity <= value ? speed : -speed;
+        fadeSpeed = TowardTarget(opacity, value, speed, 0.02f);
     }
     removeWhenDone = removeWhenDone || remove;
 }
@@ -334,9 +340,7 @@ void DynamicWidget::FadeAlphaTo(float value, float speed)
         return;
     }
     alphaTarget = value;
-    if (speed < 0)
-        speed = 0.02f;
-    alphaSpeed = alpha <= value ? speed : -speed;
+    alphaSpeed = TowardTarget(alpha, value, speed, 0.02f);
 }
 
 void DynamicWidget::AddOpacityWave(int index, float amplitude, float period, int start, float phase)
@@ -547,10 +551,8 @@ void DynamicWidget::SetTimeScale(float scale, float rate)
         timeScale = scale;
         return;
     }
-    timeScaleTarget = scale;
-    if (rate < 0)
-        rate = 0.01f;
-    timeScaleRate = timeScale < scale ? rate : -rate;
+    timeScaleTarget = scale; // never the current scale here
+    timeScaleRate = TowardTarget(timeScale, scale, rate, 0.01f);
 }
 
 void DynamicWidget::SetRemoveWhenDone(bool b)

@@ -11,8 +11,6 @@
 #include "widgets/RemovalListener.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,18 +25,9 @@ constexpr float kPi = 3.14159265f;
 
 std::vector<uint32_t> Fill(int w, int h, uint32_t argb) { return std::vector<uint32_t>(static_cast<size_t>(w) * h, argb); }
 
-::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 2)
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected)
 {
-    for (int shift : {24, 16, 8, 0}) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance) {
-            char text[64];
-            std::snprintf(text, sizeof text, "0x%08x is not near 0x%08x", actual, expected);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return rendertest::NearPixel(actual, expected, 2);
 }
 
 // ---- The transform ----
