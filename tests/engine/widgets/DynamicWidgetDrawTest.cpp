@@ -71,6 +71,18 @@ TEST_F(DynamicWidgetTest, TransformComposesShearCentreScaleAndTurnInOrder)
     EXPECT_NEAR(out[0], -20.0f, 1e-4f);
     EXPECT_NEAR(out[1], -10.0f, 1e-4f);
 
+    // A horizontal shear about the bottom edge (its offset half the height below the middle)
+    // leaves that edge in place and slants the top.
+    DynamicWidget sheared(0, 0, NewImage(40, 20, 0xFFFFFFFF), 1);
+    sheared.Shear(0.3f, kKeepValue, 0, 10, 0, 0, 1);
+    const float bottom[3] = {-20, 10, 0};
+    const float top[3] = {-20, -10, 0};
+    Matrix4::TransformPoint3(out, sheared.GetTransform().GetMatrix(), bottom);
+    EXPECT_NEAR(out[0], -20.0f, 1e-5f);
+    Matrix4::TransformPoint3(out, sheared.GetTransform().GetMatrix(), top);
+    EXPECT_NEAR(out[0], -26.0f, 1e-5f);
+    EXPECT_NEAR(out[1], -10.0f, 1e-5f);
+
     // A zero axis (a script's "rotation-axis" without attributes) turns nothing.
     DynamicWidget axisless(0, 0, NewImage(40, 20, 0xFFFFFFFF), 1);
     axisless.SetRotationAxis(0, 0, 0);

@@ -234,6 +234,10 @@ TEST_F(DynamicWidgetTest, RotateAndCircleEndPoints)
     EXPECT_FALSE(w.IsAnimating()); // spinning does not count
     Frames(&w, 10);
     EXPECT_NEAR(w.rotation, 300.0f, 1e-3f);
+    w.Spin(0, 0.5f); // no longer spinning, nothing left to turn: stops at the next frame
+    Frames(&w, 1);
+    EXPECT_EQ(w.angularSpeed, 0.0f);
+    EXPECT_NEAR(w.rotation, 300.0f, 1e-3f);
 
     struct Case {
         const char* name;
@@ -273,6 +277,14 @@ TEST_F(DynamicWidgetTest, BobPulseAndZoomValuesAtGivenFrames)
         EXPECT_NEAR(bob.GetBobOffset().y, s.y, 1e-3f);
     }
     EXPECT_FALSE(bob.IsAnimating());
+
+    // A pendulum: sideways by the sine, up at both ends.
+    DynamicWidget sway(0, 0, nullptr, 1);
+    sway.Sway(10, 4, 50, false, false);
+    Frames(&sway, 75);
+    EXPECT_NEAR(sway.GetBobOffset().x, -10.0f, 1e-3f);
+    EXPECT_NEAR(sway.GetBobOffset().y, 4.0f, 1e-3f);
+    EXPECT_FALSE(sway.IsAnimating());
 
     DynamicWidget pulse(0, 0, nullptr, 1);
     pulse.ScaleInOut(1, 0.5f, 50, 0);
@@ -625,6 +637,25 @@ TEST_F(DynamicWidgetTest, ExpandQueuesOrReplacesScaleSteps)
     Frames(&w, 2);
     EXPECT_EQ(w.scaleX, 2.0f);
     EXPECT_FALSE(w.IsAnimating());
+}
+
+TEST_F(DynamicWidgetTest, TheTimeScaleSpeedsTheWidgetsOwnClock)
+{
+    DynamicWidget w(0, 0, nullptr, 1);
+    w.SetTimeScale(2, 0);
+    w.MoveTo(100, 0, 0, 0, false, 5, 0, 1, false);
+    Frames(&w, 3);
+    EXPECT_EQ(w.x, 30.0f);
+    EXPECT_EQ(w.clock, 6.0f);
+
+    // Gradually: 2 -> 1 at 0.25 per step, reached in 4 steps.
+    w.SetTimeScale(1, 0.25f);
+    EXPECT_EQ(w.timeScaleRate, -0.25f);
+    Frames(&w, 4);
+    EXPECT_EQ(w.timeScale, 1.0f);
+    EXPECT_EQ(w.timeScaleRate, 0.0f);
+    w.SetTimeScale(1, 0.5f); // already there: nothing
+    EXPECT_EQ(w.timeScaleRate, 0.0f);
 }
 
 TEST_F(DynamicWidgetTest, ShearReachesItsTargetAndKeepsTheOtherFactor)
