@@ -222,7 +222,7 @@ void DynamicWidget::UpdateUnpaused()
 
 void DynamicWidget::UpdateFractionUnpaused(float t)
 {
-    // 1. Time scale.
+    // Time scale; everything after it runs on the widget's own time.
     if (timeScaleRate != 0) {
         timeScale += t * timeScaleRate;
         if ((timeScaleRate > 0 && timeScale >= timeScaleTarget) || (timeScaleRate < 0 && timeScale <= timeScaleTarget)) {
@@ -233,7 +233,7 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
     t *= timeScale;
     clock += t;
 
-    // 2 to 5. Waves, bobs, sway and the scale pulse.
+    // Waves, bobs, sway and the scale pulse.
     if (!waves.empty()) {
         for (OpacityWave& wave : waves)
             wave.phase += wave.rate * t;
@@ -255,13 +255,13 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
         SetNeedsRedraw();
     }
 
-    // 6, 7. Cels of the image and of the mask.
+    // Cels of the image and of the mask.
     if (StepCycle(frame, frameCycles, frameStep, frameMode, frameMin, frameMax, frameTimer, frameInterval, t))
         SetNeedsRedraw();
     if (StepCycle(maskFrame, maskCycles, maskStep, maskMode, maskMin, maskMax, maskTimer, maskInterval, t))
         SetNeedsRedraw();
 
-    // 8. Zoom.
+    // Zoom.
     if (zoomRate != 0) {
         zoomTime += t;
         const float before = scaleX;
@@ -290,7 +290,7 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
             zoomRate = 0;
     }
 
-    // 9. Done actions.
+    // Done actions.
     const bool resting = !IsAnimating();
     if (resting) {
         if (removeWhenDone) {
@@ -306,7 +306,7 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
         }
     }
 
-    // 10. Turning, resting or not.
+    // Turning, resting or not.
     if (angularAcceleration != 0) {
         angularSpeed += t * angularAcceleration;
         if ((angularAcceleration > 0 && angularSpeed >= maxAngularSpeed) ||
@@ -328,14 +328,15 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
         SetNeedsRedraw();
     }
 
-    // 11. A resting widget stops here; a shader's clock still runs on screen.
+    // A resting widget stops here (turning, above, goes on); a shader's clock still runs on
+    // screen.
     if (resting) {
         if (shader)
             SetNeedsRedraw();
         return;
     }
 
-    // 12. Motion.
+    // Motion.
     velocityX += accelerationX * t;
     velocityY += accelerationY * t;
     const float oldX = x;
@@ -367,7 +368,7 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
         }
     }
 
-    // 13. Arc.
+    // Arc.
     if (arcActive && x != oldX) {
         Move(x, arcA * clock * clock + arcB * clock + arcC);
         if (arcTurns) {
@@ -377,7 +378,7 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
         }
     }
 
-    // 14. Circle.
+    // Circle.
     if (circleSpeed != 0) {
         circleAngle += circleSpeed * t;
         if ((circleSpeed > 0 && circleAngle >= circleEndAngle) || (circleSpeed < 0 && circleAngle <= circleEndAngle)) {
@@ -389,25 +390,25 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
              static_cast<float>(circleCenterY + circleRadius * std::sin(a)));
     }
 
-    // 15, 16. Fades.
+    // Fades.
     if (fadeSpeed != 0)
         Fade(opacity, fadeSpeed, opacityTarget, t);
     if (alphaSpeed != 0)
         Fade(alpha, alphaSpeed, alphaTarget, t);
 
-    // 17, 18. Scale steps.
+    // Scale steps.
     if (scaleSpeedX != 0)
         StepScale(scaleX, scaleSpeedX, scaleTargetX, scaleQueueX, t);
     if (scaleSpeedY != 0)
         StepScale(scaleY, scaleSpeedY, scaleTargetY, scaleQueueY, t);
 
-    // 19. Shear acceleration.
+    // Shear acceleration.
     if (shearAccelX != 0 && Approach(shearSpeedX, shearAccelX, shearMaxSpeedX, t))
         shearAccelX = 0;
     if (shearAccelY != 0 && Approach(shearSpeedY, shearAccelY, shearMaxSpeedY, t))
         shearAccelY = 0;
 
-    // 20. Shear; the y part ends only strictly past its target when it falls.
+    // Shear; the y part ends only strictly past its target when it falls.
     if (shearSpeedX != 0) {
         if (Approach(shearX, shearSpeedX, shearTargetX, t))
             shearSpeedX = shearAccelX = 0;
@@ -422,6 +423,5 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
         transformDirty = 1;
     }
 
-    // 21.
     SetNeedsRedraw();
 }
