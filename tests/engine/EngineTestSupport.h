@@ -93,6 +93,13 @@ public:
     MusicInterface* CreateMusicInterface(HWND) override;
     TitleScreen* CreateTitleScreen() override;
     int GetExtraLoadingSteps() override { return extraSteps; }
+    // The engine's loading, then the extra steps a game would make.
+    void LoadingThreadBody() override
+    {
+        GameApp::LoadingThreadBody();
+        for (int i = 0; i < extraSteps; ++i)
+            AdvanceLoadingStep();
+    }
     void CheckTypedCode(const std::wstring& lastEight) override { typedCodes.push_back(lastEight); }
 
     EventLog* events;
