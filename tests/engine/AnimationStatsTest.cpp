@@ -9,16 +9,7 @@ using namespace enginetest;
 
 namespace {
 
-class AnimationStatsTest : public ContentTest {
-protected:
-    void SetUp() override { app = std::make_unique<TestGameApp>(&events); }
-    void TearDown() override
-    {
-        app.reset();
-        ContentTest::TearDown();
-    }
-    std::unique_ptr<TestGameApp> app;
-};
+using AnimationStatsTest = AppContentTest;
 
 std::vector<std::wstring> Commands(const std::vector<AnimationStatement>& statements)
 {

@@ -23,16 +23,13 @@ public:
     bool counting = true;
 };
 
-class BoardMenuTest : public ContentTest {
+class BoardMenuTest : public AppContentTest {
 protected:
-    void SetUp() override { app = std::make_unique<TestGameApp>(&events); }
     void TearDown() override
     {
-        app.reset();
+        AppContentTest::TearDown();
         DisableLogFile();
-        ContentTest::TearDown();
     }
-    std::unique_ptr<TestGameApp> app;
 };
 
 // The log is UTF-16LE; its text here is ASCII.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -116,6 +118,18 @@ class ContentTest : public ::testing::Test {
 protected:
     void TearDown() override;
     EventLog events;
+};
+
+// The same with a test application made before the test and deleted after it.
+class AppContentTest : public ContentTest {
+protected:
+    void SetUp() override { app = std::make_unique<TestGameApp>(&events); }
+    void TearDown() override
+    {
+        app.reset();
+        ContentTest::TearDown();
+    }
+    std::unique_ptr<TestGameApp> app;
 };
 
 } // namespace enginetest

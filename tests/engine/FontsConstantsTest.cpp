@@ -11,16 +11,7 @@ using namespace enginetest;
 
 namespace {
 
-class LoaderTest : public ContentTest {
-protected:
-    void SetUp() override { app = std::make_unique<TestGameApp>(&events); }
-    void TearDown() override
-    {
-        app.reset();
-        ContentTest::TearDown();
-    }
-    std::unique_ptr<TestGameApp> app;
-};
+using LoaderTest = AppContentTest;
 
 } // namespace
 
