@@ -4,6 +4,7 @@
 
 #include "engine/content/ContentTables.h"
 #include "framework/StringUtils.h"
+#include "graphics/fonts/ImageFont.h"
 #include "graphics/fonts/SysFont.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -20,11 +21,11 @@ TEST_F(LoaderTest, FontsCountThenMakeOneStepEachWithAnIndependentDefaultCopy)
     ContentFolder folder("content");
     {
         Fonts counting(true);
-        EXPECT_EQ(counting.count, 3);
+        EXPECT_EQ(counting.count, 5);
         EXPECT_EQ(gFonts.Size(), 0u);
     }
     { Fonts making(false); }
-    EXPECT_EQ(app->loadingStepsDone, 3);
+    EXPECT_EQ(app->loadingStepsDone, 5);
 
     auto* body = dynamic_cast<SysFont*>(gFonts[L"body"]);
     auto* large = dynamic_cast<SysFont*>(gFonts[L"large"]);
@@ -39,6 +40,16 @@ TEST_F(LoaderTest, FontsCountThenMakeOneStepEachWithAnIndependentDefaultCopy)
     EXPECT_TRUE(large->shadow);
     EXPECT_TRUE(large->bold);
     EXPECT_FALSE(body->bold);
+
+    // Bitmap fonts from their descriptors under "fonts/"; one whose descriptor is missing is
+    // still stored.
+    auto* bitmap = dynamic_cast<ImageFont*>(gFonts[L"bitmap"]);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_FALSE(bitmap->batchText);
+    EXPECT_EQ(bitmap->GetPointSize(), 16);
+    EXPECT_EQ(bitmap->lineSpacingOffset, -2);
+    EXPECT_GT(bitmap->StringWidth(L"Ovelindra"), 0);
+    EXPECT_NE(dynamic_cast<ImageFont*>(gFonts[L"broken"]), nullptr);
 
     // The default font is a copy of the first one, not the same object.
     EXPECT_NE(fallback, body);

@@ -83,8 +83,8 @@ TEST_F(GameAppLifeTest, InitLoadsTheFirstPassAndTheLoadingStepsFillTheBarExactly
     ASSERT_FALSE(app->shuttingDown);
     ASSERT_NE(app->soundPlayer, nullptr);
     ASSERT_NE(app->voiceInterface, nullptr);
-    // Extra 6 + animations 5 + fonts 3 + game entries 9 + 1.
-    EXPECT_EQ(app->loadingStepsTotal, 24);
+    // Extra 6 + animations 5 + fonts 5 + game entries 9 + 1.
+    EXPECT_EQ(app->loadingStepsTotal, 26);
     EXPECT_EQ(app->loadingStepsDone, 0);
     EXPECT_NE(gImages[L"Logo"], nullptr);
     EXPECT_EQ(app->cursorImages[0], gImages[L"custom_pointer"]);
