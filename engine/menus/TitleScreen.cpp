@@ -4,6 +4,12 @@
 
 TitleScreen::TitleScreen(Image* image) : Menu(image, false, false) {}
 
+TitleScreen::~TitleScreen()
+{
+    if (gGameApp && gGameApp->titleScreen == this)
+        gGameApp->titleScreen = nullptr;
+}
+
 bool TitleScreen::IsPaused() { return false; }
 
 void TitleScreen::LoadingComplete() { SetNeedsRedraw(); }

@@ -7,6 +7,8 @@
 class TitleScreen : public Menu {
 public:
     explicit TitleScreen(Image* background);
+    // Closed some other way than Finish, it must not stay the application's title screen.
+    ~TitleScreen() override;
 
     bool IsPaused() override;
     virtual void LoadingComplete();

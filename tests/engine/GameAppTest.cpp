@@ -209,3 +209,16 @@ TEST_F(GameAppLifeTest, LoadingStepsFlagTheTitleScreenForTheMainThread)
     EXPECT_FALSE(app->titleRedrawPending);
     EXPECT_TRUE(app->widgetManager->dirty);
 }
+
+TEST_F(GameAppLifeTest, ATitleScreenClosedWithoutFinishIsForgotten)
+{
+    ContentFolder folder("texts");
+    MakeApp(false);
+    app->titleScreen->RemoveFromParent();
+    app->RunQueuedDeletes();
+    EXPECT_EQ(app->titleScreen, nullptr);
+    app->AdvanceLoadingStep();
+    app->UpdateTick(); // nothing left to redraw
+    app->OnLoadingDone();
+    EXPECT_TRUE(app->loadingDone);
+}
