@@ -9,6 +9,8 @@
 #include "tests/support/TestSupport.h"
 #include "widgets/WidgetManager.h"
 
+#include <cstdio>
+
 using namespace enginetest;
 
 namespace {
@@ -66,6 +68,7 @@ TEST_F(BoardMenuTest, PlayTimeRollsMinutesAndHours)
 TEST_F(BoardMenuTest, LeavingTheManagerLogsThePlayTimeWhenThereIsOne)
 {
     EnableLogFile(true, "EngineTest");
+    std::remove(gLogFilePath.c_str()); // only this test's lines
     for (const bool counting : {true, false}) {
         CountingBoard board;
         board.counting = counting;
