@@ -283,6 +283,9 @@ public:
     bool RegistryRead(const std::string& valueName, uint32_t* type, void* data, uint32_t* size);
     bool RegistryReadInteger(const std::string& valueName, int* out);
     bool RegistryReadBoolean(const std::string& valueName, bool* out);
+    // A volume 0..1 as the stored percent and back, clamped.
+    static int VolumeToPercent(double volume);
+    static double PercentToVolume(int percent);
 
     // Loading thread and cursor thread
     void StartLoadingThread();

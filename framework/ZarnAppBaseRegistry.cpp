@@ -22,11 +22,16 @@ void SplitValuePath(const std::string& root, const std::string& valueName, std::
     }
 }
 
+} // namespace
+
 // Percent to the nearest whole number: truncation would let a volume creep down at every
 // save (0.29 is stored as 28.999...).
-int VolumeToPercent(double volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100.0)); }
+int ZarnAppBase::VolumeToPercent(double volume)
+{
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100.0));
+}
 
-} // namespace
+double ZarnAppBase::PercentToVolume(int percent) { return std::clamp(percent / 100.0, 0.0, 1.0); }
 
 bool ZarnAppBase::RegistryWrite(const std::string& valueName, uint32_t type, const void* data, uint32_t size)
 {
@@ -122,9 +127,9 @@ void ZarnAppBase::ReadFromRegistry()
     if (RegistryReadInteger("DataVersion", &value))
         dataVersion = value;
     if (RegistryReadInteger("MusicVolume", &value))
-        musicVolume = std::clamp(value / 100.0, 0.0, 1.0);
+        musicVolume = PercentToVolume(value);
     if (RegistryReadInteger("SfxVolume", &value))
-        sfxVolume = std::clamp(value / 100.0, 0.0, 1.0);
+        sfxVolume = PercentToVolume(value);
     if (RegistryReadInteger("Muted", &value))
         muteCount = std::clamp(value, 0, 1);
     if (RegistryReadInteger("MouseSpeed", &value))
