@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 
 using namespace rendertest;
@@ -39,8 +40,32 @@ public:
     }
 };
 
-constexpr uint32_t kTeal = 0xFF1F5E63;
-constexpr uint32_t kParchment = 0xFFF3E6C8;
+// The integer constants of constants.xml.
+class IntConstants : public Parser {
+public:
+    std::map<std::wstring, int> values;
+    void OnElementStart(const std::wstring& name) override
+    {
+        if (name == L"int")
+            values[GetAttribute(L"tag")] = GetIntAttribute(L"value");
+    }
+};
+
+// The texts of localization.xml's "id" and "pair" elements.
+class Texts : public Parser {
+public:
+    std::map<std::wstring, std::wstring> values;
+    void OnElementStart(const std::wstring& name) override
+    {
+        if (name == L"id")
+            values[GetAttribute(L"tag")] = GetAttribute(L"value");
+        if (name == L"pair") {
+            values[GetAttribute(L"tag") + L"_title"] = GetAttribute(L"title");
+            values[GetAttribute(L"tag") + L"_text"] = GetAttribute(L"text");
+        }
+    }
+};
+
 constexpr int kInkRed = 0x4a, kInkGreen = 0x32, kInkBlue = 0x22;
 
 class ContentFontsTest : public RenderTest {
@@ -61,13 +86,42 @@ protected:
         RenderTest::TearDown();
     }
 
-    // A picture of the content drawn at (x, y), or nothing when it does not load.
-    void DrawPicture(Graphics& g, const std::string& relative, int x, int y)
+    // A picture of the content, owned by the fixture.
+    Image* Picture(const std::string& relative)
     {
         std::unique_ptr<ImageData> data(LoadImageData(ovltest::SourcePath("content/" + relative), false));
-        ASSERT_TRUE(data) << relative;
+        EXPECT_TRUE(data) << relative;
+        if (!data)
+            return nullptr;
         std::vector<uint32_t> pixels(data->bits, data->bits + (size_t)data->width * data->height);
-        g.DrawImage(NewImage(data->width, data->height, pixels, true), x, y);
+        return NewImage(data->width, data->height, pixels, true);
+    }
+    void DrawPicture(Graphics& g, const std::string& relative, int x, int y)
+    {
+        if (Image* image = Picture(relative))
+            g.DrawImage(image, x, y);
+    }
+    ImageFont* LoadFont(const std::string& file, const Color& colour)
+    {
+        fonts.push_back(std::make_unique<ImageFont>(ovltest::SourcePath("content/fonts/" + file), true, 1.0));
+        fonts.back()->color = colour;
+        EXPECT_TRUE(fonts.back()->fontData->loaded) << file;
+        return fonts.back().get();
+    }
+    void WritePicture(const std::vector<uint32_t>& px, const std::string& suffix)
+    {
+        const char* path = std::getenv("OVL_CONTENT_PICTURE");
+        if (!path)
+            return;
+        std::string file = path;
+        if (!suffix.empty())
+            file = file.substr(0, file.size() - 4) + suffix + ".png";
+        ImageData picture;
+        picture.width = 800;
+        picture.height = 600;
+        picture.bits = AllocateImageBits(800, 600);
+        std::memcpy(picture.bits, px.data(), 800 * 600 * 4);
+        EXPECT_TRUE(WritePNGImage(file, &picture));
     }
 
     static bool Near(uint32_t pixel, int r, int gr, int b, int tolerance)
@@ -120,8 +174,8 @@ TEST_F(ContentFontsTest, EachFontDrawsInItsColourWithAnInkOutline)
         g.SetColor(gColorWhite);
         g.DrawString(entry.name + L": Quay 3-B", 10, y + ascent);
         g.DrawString(L"Caf\u00e9 \u2014 Ovelindra!", 410, y + ascent);
-        bands.push_back({entry, y, y + font->GetHeight() + 6, font->fontData->layersByName.count(L"outline") > 0});
-        y += font->GetHeight() + 10;
+        bands.push_back({entry, y, y + font->height + 6, font->fontData->layersByName.count(L"outline") > 0});
+        y += font->height + 10;
         ASSERT_LT(y, 560) << "the fonts no longer fit one picture";
     }
 
@@ -143,14 +197,73 @@ TEST_F(ContentFontsTest, EachFontDrawsInItsColourWithAnInkOutline)
         }
     }
 
-    if (const char* path = std::getenv("OVL_CONTENT_PICTURE")) {
-        ImageData picture;
-        picture.width = 800;
-        picture.height = 600;
-        picture.bits = AllocateImageBits(800, 600);
-        std::memcpy(picture.bits, px.data(), 800 * 600 * 4);
-        EXPECT_TRUE(WritePNGImage(path, &picture));
+    WritePicture(px, "");
+}
+
+// The quit confirmation as the dialogs place it: the text between the ribbon and the
+// buttons, the buttons on the scroll's paper, the close seal inside the picture.
+TEST_F(ContentFontsTest, ConfirmationFitsItsScroll)
+{
+    IntConstants constants;
+    constants.Parse(ovltest::SourcePath("content/properties/constants.xml"));
+    Texts texts;
+    texts.Parse(ovltest::SourcePath("content/properties/localization.xml"));
+    auto& c = constants.values;
+    Image* dialog = Picture("images/ui/Dialog.png");
+    Image* button = Picture("images/ui/ButtonUp.png");
+    Image* close = Picture("images/ui/CloseButtonUp.png");
+    ASSERT_TRUE(dialog && button && close);
+    ImageFont* menu = LoadFont("menu.txt", Color(255, 246, 224));
+    ImageFont* label = LoadFont("button.txt", Color(74, 50, 34));
+
+    const int W = dialog->width, H = dialog->height;
+    const int dx = (800 - W) / 2, dy = (600 - H) / 2;
+    const int ribbonBottom = 80, paperLeft = 20, paperRight = W - 20, paperBottom = H - 36;
+
+    // The text block of a confirmation, by the dialogs' placement rule.
+    Graphics scratch(d3d->screenImage);
+    scratch.SetFont(menu);
+    const std::wstring text = texts.values[L"quit_text"];
+    const int textWidth = W - 2 * c[L"dialog_text_x"];
+    const int textHeight = Graphics::GetWordWrappedHeight(&scratch, textWidth, text, -1, nullptr);
+    const int buttonY = c[L"confirm_button_y"];
+    const int textY = static_cast<int>(
+        ((c[L"dialog_title_y"] - menu->GetAscent()) + menu->GetLineSpacing() + buttonY - textHeight) * 0.5);
+    EXPECT_GE(textY - menu->GetAscent(), ribbonBottom) << "the text runs into the ribbon";
+    EXPECT_LE(textY + textHeight, buttonY) << "the text runs into the buttons";
+    EXPECT_LE(buttonY + button->height, paperBottom) << "the buttons hang off the paper";
+    EXPECT_GE(W / 2 - 100 - button->width / 2, paperLeft) << "the cancel button leaves the paper";
+    EXPECT_LE(W / 2 + 100 + button->width / 2, paperRight) << "the confirm button leaves the paper";
+    EXPECT_LE(c[L"notice_button_y"] + button->height, paperBottom) << "the notice button hangs off the paper";
+    EXPECT_GE(c[L"close-x"] - close->width / 2, 0);
+    EXPECT_LE(c[L"close-x"] + close->width / 2, W) << "the close seal leaves the picture";
+    EXPECT_LE(c[L"close-y"] + close->height, ribbonBottom + 10);
+    const int titleWidth = menu->StringWidth(texts.values[L"quit_title"]);
+    EXPECT_LE(titleWidth, 300) << "the title is wider than the ribbon";
+
+    // Draw it over the title screen, to look at.
+    Graphics g(d3d->screenImage);
+    DrawPicture(g, "images/title/TitleBackground.png", 0, 0);
+    g.SetColor(Color(0, 0, 0, 96));
+    g.FillRect(0, 0, 800, 600);
+    g.SetColor(gColorWhite);
+    g.DrawImage(dialog, dx, dy);
+    g.DrawImage(close, dx + c[L"close-x"] - close->width / 2, dy + c[L"close-y"]);
+    g.SetFont(menu);
+    g.DrawString(texts.values[L"quit_title"], dx + W / 2 - titleWidth / 2, dy + c[L"dialog_title_y"]);
+    g.DrawWrappedText(Rect(dx + c[L"dialog_text_x"], dy + textY, textWidth, H), text, -1, 0, nullptr, -1, nullptr,
+                      100000, nullptr);
+    for (auto [centre, key] : {std::pair{W / 2 + 100, L"quit_confirm"}, std::pair{W / 2 - 100, L"quit_cancel"}}) {
+        const int bx = dx + centre - button->width / 2, by = dy + buttonY;
+        g.SetColor(gColorWhite);
+        g.DrawImage(button, bx, by);
+        g.SetFont(label);
+        const int A = label->GetAscent(), BH = button->height;
+        const int baseline = (A + BH - A / 6 - 1) / 2 + c[L"button-text-offset"];
+        const std::wstring& words = texts.values[key];
+        g.DrawString(words, bx + button->width / 2 - label->StringWidth(words) / 2, by + baseline);
     }
+    WritePicture(ReadScreen(), "-dialog");
 }
 
 } // namespace
