@@ -52,7 +52,7 @@ def contact_sheet(pngs, path):
         thumbs.append((os.path.relpath(png, CONTENT), im))
     width, x, y, row, places = 1600, 0, 0, 0, []
     for name, im in thumbs:
-        w, h = max(im.width, 120) + 10, im.height + 24
+        w, h = max(im.width, 7 * len(name)) + 10, im.height + 24
         if x + w > width:
             x, y, row = 0, y + row, 0
         places.append((x, y))
