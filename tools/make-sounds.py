@@ -25,12 +25,15 @@ def hush():
 
 
 def whoosh():
-    """Air brushed past: noise through a band that sweeps up and back, swelling and fading."""
+    """Air brushed past: noise under a soft low-pass that opens and closes, swelling and fading."""
     d = 0.5
     t = time_axis(d)
-    centre = 500 + 1700 * np.sin(np.pi * t / d) ** 2
+    cutoff = 350 + 1500 * np.sin(np.pi * t / d) ** 2
+    air = noise(d, 2)
+    for _ in range(3):  # three poles: the hiss above the band falls away quickly
+        air = one_pole_lowpass(air, cutoff)
+    air -= one_pole_lowpass(air, 150)  # and no rumble
     swell = np.sin(np.pi * np.clip(t / d, 0, 1)) ** 2
-    air = one_pole_lowpass(noise(d, 2), centre) - one_pole_lowpass(noise(d, 2), centre * 0.35)
     return fade_out(normalise(air * swell, 0.5), 0.05)
 
 
@@ -51,7 +54,7 @@ def land():
     knock = bandpass(noise(d, 4), 600, 250) * envelope(d, 0.001, 50)
     chime = np.zeros(seconds(d))
     for start, freq, gain in ((0.04, 1318.5, 0.35), (0.11, 1975.5, 0.25)):
-        note = bell(freq, d - start, decay=5.0, brightness=0.6)
+        note = bell(freq, d - start, decay=5.0, brightness=0.4)
         chime[seconds(start):seconds(start) + len(note)] += gain * note
     return fade_out(normalise(thud + 0.5 * knock + chime, 0.6), 0.1)
 
@@ -71,7 +74,7 @@ def button():
 def highlight():
     """A faint glassy tick as the pointer reaches a button."""
     d = 0.16
-    return fade_out(normalise(bell(2637.0, d, decay=22.0, brightness=0.4), 0.18), 0.02)
+    return fade_out(normalise(bell(1760.0, d, decay=22.0, brightness=0.3), 0.18), 0.02)
 
 
 def beep():

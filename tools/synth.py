@@ -82,6 +82,8 @@ def bell(freq, duration, decay=3.0, brightness=1.0):
     out = np.zeros(seconds(duration))
     for ratio, amp, extra in ((1.0, 1.0, 0.0), (2.76, 0.45 * brightness, 2.0), (5.40, 0.22 * brightness, 5.0),
                               (8.93, 0.10 * brightness, 9.0)):
+        if freq * ratio > 0.45 * RATE:
+            continue  # would fold back below the Nyquist frequency as a stray whistle
         out += amp * sine(freq * ratio, duration) * envelope(duration, 0.002, decay + extra)
     return out / 1.6
 
