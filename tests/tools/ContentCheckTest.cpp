@@ -92,6 +92,20 @@ protected:
         return recorder.entries;
     }
 
+    // animations.xml and the files it includes, transitively, in loading order.
+    std::vector<std::pair<std::string, std::vector<Entry>>> Scripts()
+    {
+        std::vector<std::pair<std::string, std::vector<Entry>>> files;
+        std::vector<std::string> names{"animations.xml"};
+        for (size_t i = 0; i < names.size() && i < 100; ++i) {
+            files.emplace_back(names[i], Read(names[i]));
+            for (const Entry& e : files.back().second)
+                if (e.element == L"include")
+                    names.push_back(Narrow(e.Get(L"file")));
+        }
+        return files;
+    }
+
     // The archive's files under a folder with an extension, as the archive spells them.
     std::vector<std::string> Files(const std::string& folder, const std::string& extension)
     {
@@ -113,7 +127,7 @@ protected:
     PakInterface pak;
 };
 
-enum Kind { IMAGE, SOUND, MUSIC, FONT, INT, REAL, TEXT };
+enum Kind { IMAGE, SOUND, MUSIC, FONT, INT, REAL, TEXT, SCRIPT };
 enum When { EARLY, KEPT, ANY }; // EARLY: intro or persistent; KEPT: persistent
 
 struct Needed {
@@ -153,6 +167,7 @@ const Needed kNeeded[] = {
     {REAL, L"button_fade_in", ANY}, {REAL, L"button_fade_out", ANY}, {REAL, L"dialog_fade_speed", ANY},
     {TEXT, L"paused", ANY}, {TEXT, L"quit_title", ANY}, {TEXT, L"quit_text", ANY}, {TEXT, L"quit_confirm", ANY},
     {TEXT, L"quit_cancel", ANY}, {TEXT, L"notice_button", ANY},
+    {SCRIPT, L"popup_intro", ANY}, {SCRIPT, L"popup_outro", ANY},
 };
 
 // Sizes the screens' layouts assume; 0 leaves a bound open.
@@ -214,6 +229,10 @@ TEST_F(ContentCheck, NamesTheEngineUsesExistWithTheirKindAndGroup)
         else if (e.element == L"real")
             have[REAL][e.Get(L"tag")] = ANY;
     }
+    for (const auto& [file, entries] : Scripts())
+        for (const Entry& e : entries)
+            if (e.element == L"animation")
+                have[SCRIPT][e.Get(L"name")] = ANY;
     for (const Entry& e : Read("localization.xml")) {
         if (e.element == L"id")
             have[TEXT][e.Get(L"tag")] = ANY;
@@ -234,6 +253,29 @@ TEST_F(ContentCheck, NamesTheEngineUsesExistWithTheirKindAndGroup)
         }
         if (n.when == KEPT) {
             EXPECT_EQ(found->second, 1) << Narrow(n.name) << " is used for the whole run";
+        }
+    }
+}
+
+// The dialogs' opening and closing scripts run over a picture of the dialog named
+// "screenshot", and the dialog waits for them to end: they address nothing else and never
+// persist.
+TEST_F(ContentCheck, PopupScriptsAddressTheScreenshotAndEnd)
+{
+    for (const auto& [file, entries] : Scripts()) {
+        std::wstring current;
+        for (const Entry& e : entries) {
+            if (e.element == L"animation") {
+                current = e.Get(L"name");
+                continue;
+            }
+            if (current != L"popup_intro" && current != L"popup_outro")
+                continue;
+            EXPECT_NE(e.element, L"persist") << Narrow(current) << " must end";
+            EXPECT_NE(e.element, L"click") << Narrow(current) << " must end by itself";
+            if (e.attributes.count(L"id")) {
+                EXPECT_EQ(e.Get(L"id"), L"screenshot") << Narrow(current) << " addresses another object";
+            }
         }
     }
 }
