@@ -18,6 +18,9 @@ import sys
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fontsheet import pack, quoted  # noqa: E402
+
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "fonts")
 INK = (0x4a, 0x32, 0x22)
@@ -51,30 +54,9 @@ FONTS = {
 SHEET_WIDTH = 512
 
 
-def quoted(ch):
-    """One character as a descriptor text item."""
-    if ch == "'":
-        return "\"'\""
-    if ch == "\\":
-        return "'\\\\'"
-    return "'" + ch + "'"
-
-
 def pair_text(pair):
     """A kerning pair as a descriptor text item."""
     return '"%s"' % pair if "'" in pair else "'%s'" % pair
-
-
-def pack(cells, width):
-    """Places (w, h) cells in rows, one pixel apart; returns [(x, y)] and the height used."""
-    places, x, y, row = [], 0, 0, 0
-    for w, h in cells:
-        if x + w > width:
-            x, y, row = 0, y + row + 1, 0
-        places.append((x, y))
-        x += w + 1
-        row = max(row, h)
-    return places, y + row
 
 
 def dilate(mask, radius):

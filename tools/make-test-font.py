@@ -15,33 +15,15 @@ import sys
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fontsheet import pack, quoted  # noqa: E402
+
 FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 PIXELS = 16
 SHEET_WIDTH = 256
 CHARS = [chr(c) for c in range(32, 127)]
 KERNING_PAIRS = ["AV", "VA", "AT", "TA", "To", "Te", "LT", "LV", "Yo", "AY", "Fa", "r."]
 NAME = "TestFont"
-
-
-def quoted(ch):
-    """One character as a descriptor text item."""
-    if ch == "'":
-        return "\"'\""
-    if ch == "\\":
-        return "'\\\\'"
-    return "'" + ch + "'"
-
-
-def pack(cells, width):
-    """Places (w, h) cells in rows; returns [(x, y)] and the height used."""
-    places, x, y, row = [], 0, 0, 0
-    for w, h in cells:
-        if x + w > width:
-            x, y, row = 0, y + row + 1, 0
-        places.append((x, y))
-        x += w + 1
-        row = max(row, h)
-    return places, y + row
 
 
 def main():

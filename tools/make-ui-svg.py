@@ -48,6 +48,27 @@ def paper(top, bottom):
 """.format(top, bottom)
 
 
+def plate_svg(size, box, radius, s, comment, glow="", extra="", border=2.5, rim=1.8, inset=3.5):
+    """A parchment plate: a rounded box with grain, an ink border, a gold rim and a shine line;
+    glow goes under it, extra over it."""
+    (width, height), (x, y, w, h) = size, box
+    return """<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}">
+  <!-- {comment} Written by tools/make-ui-svg.py. -->
+  <defs>
+{paper}{filters}  </defs>
+{glow}  <g filter="url(#shadow)">
+    <rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{r}" fill="url(#paper)" filter="url(#grain)"/>
+    <rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{r}" fill="none" stroke="{ink}" stroke-width="{border}"/>
+  </g>
+  <rect x="{x3}" y="{y3}" width="{w3}" height="{h3}" rx="{r3}" fill="none" stroke="{rim}" stroke-width="{rimw}"/>
+  <path d="M{hx0} {hy} H{hx1}" stroke="#ffffff" stroke-opacity="0.55" stroke-width="1.5" stroke-linecap="round"/>
+{extra}</svg>
+""".format(W=width, H=height, comment=comment, paper=paper(s["top"], s["bottom"]),
+           filters=FILTERS.format(shadow=s["shadow"]), glow=glow, x=x, y=y, w=w, h=h, r=radius, ink=s["ink"],
+           border=border, x3=x + inset, y3=y + inset, w3=w - 2 * inset, h3=h - 2 * inset, r3=max(radius - inset, 1),
+           rim=s["rim"], rimw=rim, hx0=x + radius, hx1=x + w - radius, hy=y + inset + 3, extra=extra)
+
+
 def plate(name, width, height, label, comment):
     """A button set: a rounded parchment plate with an ink border and a gold rim; label, when
     given, is lettered on it (buttons the program gives no label)."""
@@ -65,21 +86,7 @@ def plate(name, width, height, label, comment):
                     'font-size="{2}" fill="{3}" stroke="#fff6e0" stroke-width="2.5" stroke-opacity="0.7" '
                     'paint-order="stroke" letter-spacing="1">{4}</text>\n').format(
                         width / 2.0, y + h / 2.0 + size * 0.36, size, s["ink"], label)
-        svg = """<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}">
-  <!-- {comment} State: {state}. Written by tools/make-ui-svg.py. -->
-  <defs>
-{paper}{filters}  </defs>
-{glow}  <g filter="url(#shadow)">
-    <rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{r}" fill="url(#paper)" filter="url(#grain)"/>
-    <rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{r}" fill="none" stroke="{ink}" stroke-width="2.5"/>
-  </g>
-  <rect x="{x3}" y="{y3}" width="{w3}" height="{h3}" rx="{r3}" fill="none" stroke="{rim}" stroke-width="1.8"/>
-  <path d="M{hx0} {hy} H{hx1}" stroke="#ffffff" stroke-opacity="0.55" stroke-width="1.5" stroke-linecap="round"/>
-{text}</svg>
-""".format(W=width, H=height, comment=comment, state=state, paper=paper(s["top"], s["bottom"]),
-           filters=FILTERS.format(shadow=s["shadow"]), glow=glow, x=x, y=y, w=w, h=h, r=r, ink=s["ink"],
-           x3=x + 3.5, y3=y + 3.5, w3=w - 7, h3=h - 7, r3=r - 3.5, rim=s["rim"], hx0=x + r, hx1=x + w - r,
-           hy=y + 6.5, text=text)
+        svg = plate_svg((width, height), (x, y, w, h), r, s, "%s State: %s." % (comment, state), glow, text)
         with open(os.path.join(OUT, name + state + ".svg"), "w") as f:
             f.write(svg)
 
@@ -127,19 +134,9 @@ def checkboxes():
                     'stroke-linecap="round" stroke-linejoin="round"/>\n'
                     '  <path d="M9 16.5 Q12 18.5 14.5 23 Q19 12 27.5 5.5" fill="none" stroke="#1f5e63" stroke-width="3.6" '
                     'stroke-linecap="round" stroke-linejoin="round"/>\n')
-        svg = """<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
-  <!-- An options checkbox ({what}). Written by tools/make-ui-svg.py. -->
-  <defs>
-{paper}{filters}  </defs>
-{glow}  <g filter="url(#shadow)">
-    <rect x="4" y="4" width="24" height="24" rx="5" fill="url(#paper)" filter="url(#grain)"/>
-    <rect x="4" y="4" width="24" height="24" rx="5" fill="none" stroke="{ink}" stroke-width="2.2"/>
-  </g>
-  <rect x="7" y="7" width="18" height="18" rx="3" fill="none" stroke="{rim}" stroke-width="1.4"/>
-{tick}</svg>
-""".format(what=("ticked" if ticked else "not ticked") + (", under the pointer" if over else ""),
-           paper=paper(s["top"], s["bottom"]), filters=FILTERS.format(shadow=0.4), glow=glow, ink=INK,
-           rim=s["rim"], tick=tick)
+        what = ("ticked" if ticked else "not ticked") + (", under the pointer" if over else "")
+        svg = plate_svg((32, 32), (4, 4, 24, 24), 5, dict(s, shadow=0.4), "An options checkbox (%s)." % what, glow,
+                        tick, border=2.2, rim=1.4, inset=3)
         with open(os.path.join(OUT, name + ".svg"), "w") as f:
             f.write(svg)
 

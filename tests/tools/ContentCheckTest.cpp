@@ -13,6 +13,7 @@
 #include "sound/BassMusicInterface.h"
 #include "tests/graphics/fonts/FontTestSupport.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tests/support/ContentEntries.h"
 
 #include "engine/content/ContentTables.h"
 
@@ -29,35 +30,8 @@
 
 namespace {
 
-// Every start tag of one file, with the asset group it lies in.
-struct Entry {
-    std::wstring element;
-    std::map<std::wstring, std::wstring> attributes;
-    int group; // assets.xml: 0 intro, 1 persistent, 2 game (the group elements' own entries too)
-
-    std::wstring Get(const std::wstring& name) const
-    {
-        auto found = attributes.find(name);
-        return found == attributes.end() ? std::wstring() : found->second;
-    }
-};
-
-class Recorder : public Parser {
-public:
-    std::vector<Entry> entries;
-    int group = 0;
-
-    void OnElementStart(const std::wstring& name) override
-    {
-        if (name == L"intro")
-            group = 0;
-        else if (name == L"persistent")
-            group = 1;
-        else if (name == L"game")
-            group = 2;
-        entries.push_back({name, element.attributes, group});
-    }
-};
+using contentcheck::Entry;
+using contentcheck::Recorder;
 
 // The syntax errors reported while it lives.
 struct ParseErrors {
@@ -84,12 +58,11 @@ protected:
     std::vector<Entry> Read(const std::string& name)
     {
         ParseErrors errors;
-        Recorder recorder;
-        recorder.Load(name);
+        std::vector<Entry> entries = contentcheck::ReadEntries(name);
         for (const std::wstring& e : ParseErrors::List())
             ADD_FAILURE() << name << ": " << Narrow(e);
-        EXPECT_FALSE(recorder.entries.empty()) << name << " is missing or empty";
-        return recorder.entries;
+        EXPECT_FALSE(entries.empty()) << name << " is missing or empty";
+        return entries;
     }
 
     // animations.xml and the files it includes, transitively, in loading order.
@@ -303,7 +276,7 @@ TEST_F(ContentCheck, EveryCataloguedPictureLoadsWithItsCels)
             continue;
         const std::wstring name = e.Get(L"name");
         EXPECT_TRUE(names.insert(name).second) << Narrow(name) << " twice";
-        const std::string path = Narrow(e.Get(L"path") + L"/" + name);
+        const std::string path = e.AssetPath();
         auto picture = Picture(path);
         if (!picture) {
             ADD_FAILURE() << path << " does not load";
@@ -360,7 +333,7 @@ TEST_F(ContentCheck, CursorHotSpotsLieInsideTheirPictures)
     std::map<std::wstring, std::string> cursorPaths;
     for (const Entry& e : Read("assets.xml"))
         if (e.element == L"image" && e.Get(L"name").rfind(L"custom_", 0) == 0)
-            cursorPaths[e.Get(L"name")] = Narrow(e.Get(L"path") + L"/" + e.Get(L"name"));
+            cursorPaths[e.Get(L"name")] = e.AssetPath();
     std::set<std::wstring> spotted;
     for (const Entry& e : Read("config.xml")) {
         if (e.element != L"cursor")
@@ -410,11 +383,7 @@ TEST_F(ContentCheck, FontsLoadWithTheirSheetsAndTheFirstIsTheDefault)
     }
     for (const std::string& text : reports.texts)
         ADD_FAILURE() << text;
-    gImages.ForEach([](const std::wstring&, Image*& image) {
-        delete image;
-        image = nullptr;
-    });
-    gImages.Clear();
+    fonttest::DeleteTableImages();
 }
 
 // A sound file as the sound reader needs it: PCM at 44100 Hz, no chunk of odd size before
@@ -473,7 +442,7 @@ TEST_F(SoundContentCheck, SoundsAndMusicLoadAndSoundZeroIsQuiet)
     BassMusicInterface music(reinterpret_cast<HWND>(static_cast<intptr_t>(1)));
     int soundId = 0, musicId = 0;
     for (const Entry& e : assets.entries) {
-        const std::string path = Narrow(e.Get(L"path") + L"/" + e.Get(L"name"));
+        const std::string path = e.AssetPath();
         if (e.element == L"sound") {
             PakFile* file = PakFOpen((path + ".wav").c_str(), "rb");
             ASSERT_NE(file, nullptr) << path << ": the program's sounds are WAV files";

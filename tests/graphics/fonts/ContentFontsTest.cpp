@@ -78,11 +78,7 @@ protected:
     void TearDown() override
     {
         fonts.clear();
-        gImages.ForEach([](const std::wstring&, Image*& image) {
-            delete image;
-            image = nullptr;
-        });
-        gImages.Clear();
+        fonttest::DeleteTableImages();
         RenderTest::TearDown();
     }
 

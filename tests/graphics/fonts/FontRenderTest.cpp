@@ -36,11 +36,7 @@ protected:
     {
         fonts.clear();
         // The sheets belong to the content table: the test deletes them before the device.
-        gImages.ForEach([](const std::wstring&, Image*& image) {
-            delete image;
-            image = nullptr;
-        });
-        gImages.Clear();
+        fonttest::DeleteTableImages();
         RenderTest::TearDown();
     }
 
