@@ -16,10 +16,10 @@ import os
 import sys
 
 import numpy as np
-from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageFilter, ImageFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fontsheet import pack, quoted  # noqa: E402
+from fontsheet import glyph_mask, pack, quoted  # noqa: E402
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "fonts")
@@ -102,11 +102,7 @@ def make(name, spec):
 
     glyphs = []
     for ch in chars:
-        x0, _, x1, _ = font.getbbox(ch)
-        w = max(x1 - x0, 0)
-        mask = Image.new("L", (max(w, 1), line), 0)
-        if w:
-            ImageDraw.Draw(mask).text((-x0, 0), ch, font=font, fill=255)
+        x0, w, mask = glyph_mask(font, ch, line)
         glyphs.append({"ch": ch, "left": x0, "w": w, "mask": mask,
                        "advance": int(round(font.getlength(ch)))})
 

@@ -112,12 +112,7 @@ protected:
         std::string file = path;
         if (!suffix.empty())
             file = file.substr(0, file.size() - 4) + suffix + ".png";
-        ImageData picture;
-        picture.width = 800;
-        picture.height = 600;
-        picture.bits = AllocateImageBits(800, 600);
-        std::memcpy(picture.bits, px.data(), 800 * 600 * 4);
-        EXPECT_TRUE(WritePNGImage(file, &picture));
+        EXPECT_TRUE(WriteScreenPicture(file, px, 800, 600));
     }
 
     static bool Near(uint32_t pixel, int r, int gr, int b, int tolerance)
