@@ -13,7 +13,10 @@ so the build does not run this. Usage:
 import os
 import sys
 
-from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageFilter, ImageFont
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fontsheet import glyph_mask, pack, quoted  # noqa: E402
 
 FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 PIXELS = 16
@@ -21,27 +24,6 @@ SHEET_WIDTH = 256
 CHARS = [chr(c) for c in range(32, 127)]
 KERNING_PAIRS = ["AV", "VA", "AT", "TA", "To", "Te", "LT", "LV", "Yo", "AY", "Fa", "r."]
 NAME = "TestFont"
-
-
-def quoted(ch):
-    """One character as a descriptor text item."""
-    if ch == "'":
-        return "\"'\""
-    if ch == "\\":
-        return "'\\\\'"
-    return "'" + ch + "'"
-
-
-def pack(cells, width):
-    """Places (w, h) cells in rows; returns [(x, y)] and the height used."""
-    places, x, y, row = [], 0, 0, 0
-    for w, h in cells:
-        if x + w > width:
-            x, y, row = 0, y + row + 1, 0
-        places.append((x, y))
-        x += w + 1
-        row = max(row, h)
-    return places, y + row
 
 
 def main():
@@ -54,11 +36,7 @@ def main():
     # Each glyph cell spans its ink columns and the whole line height.
     glyphs = []
     for ch in CHARS:
-        x0, _, x1, _ = font.getbbox(ch)
-        w = max(x1 - x0, 0)
-        mask = Image.new("L", (max(w, 1), line), 0)
-        if w:
-            ImageDraw.Draw(mask).text((-x0, 0), ch, font=font, fill=255)
+        x0, w, mask = glyph_mask(font, ch, line)
         outline = Image.new("L", (w + 2, line + 2), 0)
         if w:
             outline.paste(mask, (1, 1))

@@ -1,5 +1,7 @@
 #include "tests/graphics/RenderFixture.h"
 
+#include "graphics/ImageData.h"
+#include "graphics/PngFile.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
 
@@ -30,6 +32,17 @@ std::vector<uint32_t> Pattern(int width, int height, uint32_t seed)
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+bool WriteScreenPicture(const std::string& path, const std::vector<uint32_t>& screen, int width, int height)
+{
+    ImageData picture;
+    picture.width = width;
+    picture.height = height;
+    picture.bits = AllocateImageBits(width, height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.bits + (size_t)y * width, screen.data() + (size_t)y * 800, (size_t)width * 4);
+    return WritePNGImage(path, &picture);
 }
 
 HWND FakeWindow()

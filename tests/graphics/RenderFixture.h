@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rendertest {
@@ -28,6 +29,10 @@ std::vector<uint32_t> Pattern(int width, int height, uint32_t seed = 0);
 
 // A window handle the window stand-in does not know: the device presents into memory.
 HWND FakeWindow();
+
+// Writes the top-left width x height pixels of a screen read back (800 pixels a row) to a
+// PNG file, for looking at a test's frame.
+bool WriteScreenPicture(const std::string& path, const std::vector<uint32_t>& screen, int width, int height);
 
 class RenderTest : public ::testing::Test {
 protected:

@@ -36,11 +36,7 @@ protected:
     {
         fonts.clear();
         // The sheets belong to the content table: the test deletes them before the device.
-        gImages.ForEach([](const std::wstring&, Image*& image) {
-            delete image;
-            image = nullptr;
-        });
-        gImages.Clear();
+        fonttest::DeleteTableImages();
         RenderTest::TearDown();
     }
 
@@ -274,11 +270,6 @@ TEST_F(FontRenderTest, PictureOfSystemAndBitmapText)
 
     // OVL_FONT_PICTURE names a PNG file to write the frame to, for looking at it.
     if (const char* path = std::getenv("OVL_FONT_PICTURE")) {
-        ImageData picture;
-        picture.width = 800;
-        picture.height = 300;
-        picture.bits = AllocateImageBits(800, 300);
-        std::memcpy(picture.bits, px.data(), 800 * 300 * 4);
-        EXPECT_TRUE(WritePNGImage(path, &picture));
+        EXPECT_TRUE(WriteScreenPicture(path, px, 800, 300));
     }
 }

@@ -2,6 +2,7 @@
 // Shared by the bitmap-font tests: descriptors written into the test's folder, the reports
 // of the fatal-error box collected, and sheet images handed out by name in place of files.
 #include "engine/content/AssetImages.h"
+#include "engine/content/ContentTables.h"
 #include "graphics/Image.h"
 #include "platform/win32/MessageBox.h"
 #include "tests/support/TestSupport.h"
@@ -12,6 +13,17 @@
 #include <vector>
 
 namespace fonttest {
+
+// Deletes the pictures the content table holds (font sheets among them) and empties it; the
+// table owns them, and they must go before the device that holds their textures.
+inline void DeleteTableImages()
+{
+    gImages.ForEach([](const std::wstring&, Image*& image) {
+        delete image;
+        image = nullptr;
+    });
+    gImages.Clear();
+}
 
 // Writes a descriptor below the working folder; returns its path.
 inline std::string WriteDescriptor(const std::string& text, const std::string& path = "fonts/test.txt")

@@ -1,0 +1,260 @@
+// The game's own bitmap fonts (content/fonts, named in content/properties/fonts.xml) drawn
+// through the software device as the program draws them: each shows its letters in the colour
+// fonts.xml gives it, and its outline, where it has one, in ink whatever that colour is.
+// OVL_CONTENT_PICTURE names a PNG file to write the frame to, for looking at the fonts.
+#include "tests/graphics/RenderFixture.h"
+#include "tests/graphics/fonts/FontTestSupport.h"
+
+#include "engine/content/ContentTables.h"
+#include "framework/Parser.h"
+#include "graphics/Graphics.h"
+#include "graphics/ImageData.h"
+#include "graphics/ImageFiles.h"
+#include "graphics/PngFile.h"
+#include "graphics/fonts/FontData.h"
+#include "graphics/fonts/ImageFont.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+using namespace rendertest;
+
+namespace {
+
+struct FontEntry {
+    std::wstring name, path;
+    Color colour;
+};
+
+class FontList : public Parser {
+public:
+    std::vector<FontEntry> fonts;
+    void OnElementStart(const std::wstring& name) override
+    {
+        if (name == L"font")
+            fonts.push_back({GetAttribute(L"name"), GetAttribute(L"path"),
+                             Color(GetIntAttributeOr(L"red", 255), GetIntAttributeOr(L"green", 255),
+                                   GetIntAttributeOr(L"blue", 255), GetIntAttributeOr(L"alpha", 255))});
+    }
+};
+
+// The integer constants of constants.xml.
+class IntConstants : public Parser {
+public:
+    std::map<std::wstring, int> values;
+    void OnElementStart(const std::wstring& name) override
+    {
+        if (name == L"int")
+            values[GetAttribute(L"tag")] = GetIntAttribute(L"value");
+    }
+};
+
+// The texts of localization.xml's "id" and "pair" elements.
+class Texts : public Parser {
+public:
+    std::map<std::wstring, std::wstring> values;
+    void OnElementStart(const std::wstring& name) override
+    {
+        if (name == L"id")
+            values[GetAttribute(L"tag")] = GetAttribute(L"value");
+        if (name == L"pair") {
+            values[GetAttribute(L"tag") + L"_title"] = GetAttribute(L"title");
+            values[GetAttribute(L"tag") + L"_text"] = GetAttribute(L"text");
+        }
+    }
+};
+
+constexpr int kInkRed = 0x4a, kInkGreen = 0x32, kInkBlue = 0x22;
+
+class ContentFontsTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        ASSERT_EQ(InitWindowed(800, 600), RESULT_OK);
+    }
+    void TearDown() override
+    {
+        fonts.clear();
+        fonttest::DeleteTableImages();
+        RenderTest::TearDown();
+    }
+
+    // A picture of the content, owned by the fixture.
+    Image* Picture(const std::string& relative)
+    {
+        std::unique_ptr<ImageData> data(LoadImageData(ovltest::SourcePath("content/" + relative), false));
+        EXPECT_TRUE(data) << relative;
+        if (!data)
+            return nullptr;
+        std::vector<uint32_t> pixels(data->bits, data->bits + (size_t)data->width * data->height);
+        return NewImage(data->width, data->height, pixels, true);
+    }
+    void DrawPicture(Graphics& g, const std::string& relative, int x, int y)
+    {
+        if (Image* image = Picture(relative))
+            g.DrawImage(image, x, y);
+    }
+    ImageFont* LoadFont(const std::string& file, const Color& colour)
+    {
+        fonts.push_back(std::make_unique<ImageFont>(ovltest::SourcePath("content/fonts/" + file), true, 1.0));
+        fonts.back()->color = colour;
+        EXPECT_TRUE(fonts.back()->fontData->loaded) << file;
+        return fonts.back().get();
+    }
+    void WritePicture(const std::vector<uint32_t>& px, const std::string& suffix)
+    {
+        const char* path = std::getenv("OVL_CONTENT_PICTURE");
+        if (!path)
+            return;
+        std::string file = path;
+        if (!suffix.empty())
+            file = file.substr(0, file.size() - 4) + suffix + ".png";
+        EXPECT_TRUE(WriteScreenPicture(file, px, 800, 600));
+    }
+
+    static bool Near(uint32_t pixel, int r, int gr, int b, int tolerance)
+    {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) <= tolerance &&
+               std::abs(int((pixel >> 8) & 0xFF) - gr) <= tolerance && std::abs(int(pixel & 0xFF) - b) <= tolerance;
+    }
+
+    // Whether a pixel of the band y0..y1 is within the tolerance of the colour.
+    static bool BandHas(const std::vector<uint32_t>& px, int y0, int y1, int r, int g, int b, int tolerance = 10)
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (Near(px[(size_t)y * 800 + x], r, g, b, tolerance))
+                    return true;
+        return false;
+    }
+
+    std::vector<std::unique_ptr<ImageFont>> fonts;
+};
+
+TEST_F(ContentFontsTest, EachFontDrawsInItsColourWithAnInkOutline)
+{
+    FontList list;
+    list.Parse(ovltest::SourcePath("content/properties/fonts.xml"));
+    ASSERT_FALSE(list.fonts.empty());
+
+    Graphics g(d3d->screenImage);
+    // Half the screen parchment, half teal: the grounds the fonts are drawn on.
+    g.SetColor(Color(0xF3, 0xE6, 0xC8));
+    g.FillRect(0, 0, 800, 600);
+    g.SetColor(Color(0x1F, 0x5E, 0x63));
+    g.FillRect(400, 0, 400, 600);
+
+    struct Band {
+        FontEntry entry;
+        int top, bottom;
+        bool outlined;
+    };
+    std::vector<Band> bands;
+    int y = 8;
+    for (const FontEntry& entry : list.fonts) {
+        fonts.push_back(std::make_unique<ImageFont>(
+            ovltest::SourcePath("content/fonts/" + std::string(entry.path.begin(), entry.path.end())), true, 1.0));
+        ImageFont* font = fonts.back().get();
+        ASSERT_TRUE(font->fontData->loaded) << std::string(entry.name.begin(), entry.name.end());
+        font->color = entry.colour;
+        const int ascent = font->GetAscent();
+        g.SetFont(font);
+        g.SetColor(gColorWhite);
+        g.DrawString(entry.name + L": Quay 3-B", 10, y + ascent);
+        g.DrawString(L"Caf\u00e9 \u2014 Ovelindra!", 410, y + ascent);
+        bands.push_back({entry, y, y + font->height + 6, font->fontData->layersByName.count(L"outline") > 0});
+        y += font->height + 10;
+        ASSERT_LT(y, 560) << "the fonts no longer fit one picture";
+    }
+
+    // A dialog as the program lays it out, to look at the fonts where they are used.
+    DrawPicture(g, "images/ui/Dialog.png", 10, y);
+    Font* menu = fonts.front().get();
+    g.SetFont(menu);
+    g.SetColor(gColorWhite);
+    g.DrawString(L"Leave Ovelindra?", 10 + 240 - menu->StringWidth(L"Leave Ovelindra?") / 2, y + 60);
+    std::vector<uint32_t> px = ReadScreen();
+
+    for (const Band& band : bands) {
+        const std::string name(band.entry.name.begin(), band.entry.name.end());
+        const Color& c = band.entry.colour;
+        EXPECT_TRUE(BandHas(px, band.top, band.bottom, c.red, c.green, c.blue)) << name << ": no letter in its colour";
+        if (band.outlined) {
+            EXPECT_TRUE(BandHas(px, band.top, band.bottom, kInkRed, kInkGreen, kInkBlue))
+                << name << ": no ink outline";
+        }
+    }
+
+    WritePicture(px, "");
+}
+
+// The quit confirmation as the dialogs place it: the text between the ribbon and the
+// buttons, the buttons on the scroll's paper, the close seal inside the picture.
+TEST_F(ContentFontsTest, ConfirmationFitsItsScroll)
+{
+    IntConstants constants;
+    constants.Parse(ovltest::SourcePath("content/properties/constants.xml"));
+    Texts texts;
+    texts.Parse(ovltest::SourcePath("content/properties/localization.xml"));
+    auto& c = constants.values;
+    Image* dialog = Picture("images/ui/Dialog.png");
+    Image* button = Picture("images/ui/ButtonUp.png");
+    Image* close = Picture("images/ui/CloseButtonUp.png");
+    ASSERT_TRUE(dialog && button && close);
+    ImageFont* menu = LoadFont("menu.txt", Color(255, 246, 224));
+    ImageFont* label = LoadFont("button.txt", Color(74, 50, 34));
+
+    const int W = dialog->width, H = dialog->height;
+    const int dx = (800 - W) / 2, dy = (600 - H) / 2;
+    const int ribbonBottom = 80, paperLeft = 20, paperRight = W - 20, paperBottom = H - 36;
+
+    // The text block of a confirmation, by the dialogs' placement rule.
+    Graphics scratch(d3d->screenImage);
+    scratch.SetFont(menu);
+    const std::wstring text = texts.values[L"quit_text"];
+    const int textWidth = W - 2 * c[L"dialog_text_x"];
+    const int textHeight = Graphics::GetWordWrappedHeight(&scratch, textWidth, text, -1, nullptr);
+    const int buttonY = c[L"confirm_button_y"];
+    const int textY = static_cast<int>(
+        ((c[L"dialog_title_y"] - menu->GetAscent()) + menu->GetLineSpacing() + buttonY - textHeight) * 0.5);
+    EXPECT_GE(textY - menu->GetAscent(), ribbonBottom) << "the text runs into the ribbon";
+    EXPECT_LE(textY + textHeight, buttonY) << "the text runs into the buttons";
+    EXPECT_LE(buttonY + button->height, paperBottom) << "the buttons hang off the paper";
+    EXPECT_GE(W / 2 - 100 - button->width / 2, paperLeft) << "the cancel button leaves the paper";
+    EXPECT_LE(W / 2 + 100 + button->width / 2, paperRight) << "the confirm button leaves the paper";
+    EXPECT_LE(c[L"notice_button_y"] + button->height, paperBottom) << "the notice button hangs off the paper";
+    EXPECT_GE(c[L"close-x"] - close->width / 2, 0);
+    EXPECT_LE(c[L"close-x"] + close->width / 2, W) << "the close seal leaves the picture";
+    EXPECT_LE(c[L"close-y"] + close->height, ribbonBottom + 10);
+    const int titleWidth = menu->StringWidth(texts.values[L"quit_title"]);
+    EXPECT_LE(titleWidth, 300) << "the title is wider than the ribbon";
+
+    // Draw it over the title screen, to look at.
+    Graphics g(d3d->screenImage);
+    DrawPicture(g, "images/title/TitleBackground.png", 0, 0);
+    g.SetColor(Color(0, 0, 0, 96));
+    g.FillRect(0, 0, 800, 600);
+    g.SetColor(gColorWhite);
+    g.DrawImage(dialog, dx, dy);
+    g.DrawImage(close, dx + c[L"close-x"] - close->width / 2, dy + c[L"close-y"]);
+    g.SetFont(menu);
+    g.DrawString(texts.values[L"quit_title"], dx + W / 2 - titleWidth / 2, dy + c[L"dialog_title_y"]);
+    g.DrawWrappedText(Rect(dx + c[L"dialog_text_x"], dy + textY, textWidth, H), text, -1, 0, nullptr, -1, nullptr,
+                      100000, nullptr);
+    for (auto [centre, key] : {std::pair{W / 2 + 100, L"quit_confirm"}, std::pair{W / 2 - 100, L"quit_cancel"}}) {
+        const int bx = dx + centre - button->width / 2, by = dy + buttonY;
+        g.SetColor(gColorWhite);
+        g.DrawImage(button, bx, by);
+        g.SetFont(label);
+        const int A = label->GetAscent(), BH = button->height;
+        const int baseline = (A + BH - A / 6 - 1) / 2 + c[L"button-text-offset"];
+        const std::wstring& words = texts.values[key];
+        g.DrawString(words, bx + button->width / 2 - label->StringWidth(words) / 2, by + baseline);
+    }
+    WritePicture(ReadScreen(), "-dialog");
+}
+
+} // namespace
