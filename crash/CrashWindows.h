@@ -19,3 +19,6 @@ void ShowSEHWindow(const std::string& report, const std::string& title);
 
 // The progress line after the given number of seconds.
 std::string ProgressLineText(int ticks);
+
+// For tests: the windows are made and run also without a display (unseen).
+void ShowCrashWindowsWithoutDisplay(bool show);

@@ -1,0 +1,322 @@
+// The crash windows run unseen here: each test's script clicks through them from the idle
+// hook of the message loop.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "crash/CrashUpload.h"
+#include "crash/CrashWindows.h"
+#include "crash/HTTPTransfer.h"
+#include "platform/win32/Forms.h"
+#include "platform/win32/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+std::function<void()> gScript;
+void RunScript()
+{
+    if (gScript)
+        gScript();
+}
+
+HWND FindWindowOfClass(const std::string& className)
+{
+    for (HWND window : forms::TopLevelWindows()) {
+        forms::WindowInfo info;
+        if (forms::DescribeWindow(window, &info) && info.className == className)
+            return window;
+    }
+    return nullptr;
+}
+
+const forms::ControlInfo* FindControl(const forms::WindowInfo& info, const std::string& text)
+{
+    for (const forms::ControlInfo& control : info.controls) {
+        if (control.text == text)
+            return &control;
+    }
+    return nullptr;
+}
+
+class CrashWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShowCrashWindowsWithoutDisplay(true);
+        forms::SetIdleHook(&RunScript);
+        gCrashWindowDone = false;
+        gProgressTicks = 0;
+    }
+    void TearDown() override
+    {
+        for (HWND window : forms::TopLevelWindows())
+            forms::DestroyWindow(window);
+        forms::SetIdleHook(nullptr);
+        gScript = nullptr;
+        ShowCrashWindowsWithoutDisplay(false);
+        platform::SetMessageBoxHook(nullptr);
+        gHTTPTransfer.Reset();
+        gCrashWindowDone = false;
+        gCrashUploadHost.clear();
+        gCrashAppInfo = CrashAppInfo();
+        gUserText.clear();
+        gErrorTitle.clear();
+        gErrorText.clear();
+    }
+};
+
+TEST_F(CrashWindows, WithoutAServerOnlyCloseNowIsOffered)
+{
+    forms::WindowInfo seen;
+    gScript = [&] {
+        HWND window = FindWindowOfClass("SEHWindow");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(forms::DescribeWindow(window, &seen));
+        forms::ClickButton(FindControl(seen, "Close Now")->handle);
+    };
+    ShowSEHWindow("Exception: Access Violation\r\nline two\r\n", "Exception at 0002:00000234");
+
+    EXPECT_TRUE(gCrashWindowDone);
+    EXPECT_EQ(FindWindowOfClass("SEHWindow"), nullptr); // destroyed when the loop ends
+    EXPECT_EQ(gErrorTitle, "Exception at 0002:00000234");
+    EXPECT_EQ(gErrorText, "Exception: Access Violation\r\nline two\r\n");
+    EXPECT_EQ(seen.caption, "Fatal Error!");
+    EXPECT_TRUE(seen.visible);
+    EXPECT_EQ(seen.x, 64);
+    EXPECT_EQ(seen.y, 64);
+    EXPECT_EQ(seen.width, 400);
+    EXPECT_EQ(seen.height, 300);
+    ASSERT_EQ(seen.controls.size(), 3u);
+    EXPECT_EQ(seen.controls[0].text, "An unexpected error has occured!");
+    EXPECT_EQ(seen.controls[0].style, 0x50000804u);
+    EXPECT_EQ(seen.controls[1].text, gErrorText);
+    EXPECT_EQ(seen.controls[1].style, 0x50A00804u);
+    EXPECT_EQ(seen.controls[1].y, 92);
+    const forms::ControlInfo& close = seen.controls[2];
+    EXPECT_EQ(close.text, "Close Now");
+    EXPECT_EQ(close.x, 8);
+    EXPECT_EQ(close.y, 268);
+    EXPECT_EQ(close.width, 384);
+    EXPECT_EQ(close.height, 24);
+    EXPECT_TRUE(close.hasFont);
+}
+
+TEST_F(CrashWindows, WithAServerButNoApplicationSendIsDisabledAndTheCloseBoxEnds)
+{
+    gCrashUploadHost = "127.0.0.1:9";
+    forms::WindowInfo seen;
+    gScript = [&] {
+        HWND window = FindWindowOfClass("SEHWindow");
+        ASSERT_TRUE(forms::DescribeWindow(window, &seen));
+        // A click on the disabled button does nothing; the close box ends the loop.
+        forms::ClickButton(FindControl(seen, "Send Report")->handle);
+        forms::PostMessageA(window, WM_CLOSE, 0, 0);
+    };
+    ShowSEHWindow("report", "title");
+    EXPECT_TRUE(gCrashWindowDone);
+    EXPECT_EQ(FindWindowOfClass("SubmitInfoWindow"), nullptr);
+    const forms::ControlInfo* send = FindControl(seen, "Send Report");
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(send->enabled);
+    EXPECT_EQ(send->style, 0x58000001u);
+    EXPECT_EQ(send->x, 8);
+    EXPECT_EQ(send->width, 188);
+    const forms::ControlInfo* close = FindControl(seen, "Close Now");
+    EXPECT_EQ(close->x, 204);
+    EXPECT_EQ(close->width, 188);
+}
+
+// A server that takes one request and answers 200.
+struct OneShotServer {
+    int listener = -1;
+    int port = 0;
+    std::string received;
+    std::thread thread;
+    OneShotServer()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(listener, 1);
+        socklen_t length = sizeof(address);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        thread = std::thread([this] {
+            const int connection = ::accept(listener, nullptr, nullptr);
+            char bytes[4096];
+            for (;;) {
+                const size_t end = received.find("\r\n\r\n");
+                const size_t at = received.find("Content-Length: ");
+                if (end != std::string::npos && at != std::string::npos &&
+                    received.size() >= end + 4 + std::stoul(received.substr(at + 16)))
+                    break;
+                const ssize_t n = ::recv(connection, bytes, sizeof(bytes), 0);
+                if (n <= 0)
+                    break;
+                received.append(bytes, static_cast<size_t>(n));
+            }
+            const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+            ::send(connection, answer, sizeof(answer) - 1, MSG_NOSIGNAL);
+            ::close(connection);
+        });
+    }
+    ~OneShotServer()
+    {
+        thread.join();
+        ::close(listener);
+    }
+};
+
+TEST_F(CrashWindows, SendingGoesThroughDetailsAndProgressToTheServer)
+{
+    OneShotServer server;
+    gCrashUploadHost = "http://127.0.0.1:" + std::to_string(server.port) + "/";
+    gCrashAppInfo.present = true;
+    gCrashAppInfo.productName = "Ovelindra 3";
+    gCrashAppInfo.productVersion = "v1.1";
+    int step = 0;
+    forms::WindowInfo details;
+    forms::WindowInfo progress;
+    bool crashWindowHidden = false;
+    const std::string typed(9000, 'x');
+    gScript = [&] {
+        forms::WindowInfo info;
+        if (step == 0) {
+            ASSERT_TRUE(forms::DescribeWindow(FindWindowOfClass("SEHWindow"), &info));
+            const forms::ControlInfo* send = FindControl(info, "Send Report");
+            ASSERT_NE(send, nullptr);
+            EXPECT_TRUE(send->enabled);
+            forms::ClickButton(send->handle);
+            step = 1;
+        } else if (step == 1) {
+            ASSERT_TRUE(forms::DescribeWindow(FindWindowOfClass("SEHWindow"), &info));
+            crashWindowHidden = !info.visible;
+            HWND window = FindWindowOfClass("SubmitInfoWindow");
+            ASSERT_TRUE(forms::DescribeWindow(window, &details));
+            // What the user typed: longer than the window takes.
+            forms::SetWindowTextA(details.controls[1].handle, typed.c_str());
+            forms::ClickButton(FindControl(details, "Continue")->handle);
+            step = 2;
+        } else if (step == 2) {
+            HWND window = FindWindowOfClass("SEHProgressWindow");
+            if (window && progress.controls.empty())
+                forms::DescribeWindow(window, &progress);
+        }
+    };
+    ShowSEHWindow("Exception: Access Violation\r\n", "Exception at 0002:00000234");
+
+    EXPECT_TRUE(gCrashWindowDone);
+    EXPECT_EQ(gHTTPTransfer.GetResult(), kTransferDone);
+    EXPECT_TRUE(crashWindowHidden);
+    EXPECT_EQ(details.caption, "Error Details");
+    EXPECT_EQ(details.x, 80);
+    ASSERT_EQ(details.controls.size(), 4u);
+    EXPECT_EQ(details.controls[0].text,
+              "Please help out by providing as much information as you can about this crash.");
+    EXPECT_EQ(details.controls[1].style, 0x50A00004u);
+    EXPECT_EQ(FindControl(details, "Abort")->x, 204);
+    EXPECT_EQ(progress.caption, "Submitting Report");
+    EXPECT_EQ(progress.width, 240);
+    EXPECT_EQ(progress.height, 64);
+    ASSERT_EQ(progress.controls.size(), 2u);
+    EXPECT_EQ(progress.controls[0].text, "Please Wait");
+    EXPECT_EQ(progress.controls[1].text, "Abort");
+    // At most 8191 characters of the user's text go out.
+    EXPECT_EQ(gUserText, std::string(8191, 'x'));
+    server.thread.join();
+    server.thread = std::thread([] {});
+    EXPECT_NE(server.received.find("name=\"usertext\"\r\n\r\n" + std::string(8191, 'x') + "\r\n"), std::string::npos);
+    EXPECT_NE(server.received.find("name=\"errortitle\"\r\n\r\nException at 0002:00000234\r\n"), std::string::npos);
+}
+
+TEST_F(CrashWindows, AFailedUploadAsksForARetryAndCancelEnds)
+{
+    // A port nobody listens on.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    gCrashUploadHost = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    gCrashAppInfo.present = true;
+
+    std::vector<std::string> boxes;
+    int answer = IDRETRY;
+    platform::SetMessageBoxHook([&](const std::string& caption, const std::string& text, UINT type) {
+        boxes.push_back(caption + "|" + text + "|" + std::to_string(type));
+        const int given = answer;
+        answer = IDCANCEL; // retry once, then give up
+        return given;
+    });
+    int step = 0;
+    gScript = [&] {
+        forms::WindowInfo info;
+        if (step == 0 && forms::DescribeWindow(FindWindowOfClass("SEHWindow"), &info)) {
+            forms::ClickButton(FindControl(info, "Send Report")->handle);
+            step = 1;
+        } else if (step == 1 && forms::DescribeWindow(FindWindowOfClass("SubmitInfoWindow"), &info)) {
+            forms::ClickButton(FindControl(info, "Continue")->handle);
+            step = 2;
+        }
+    };
+    ShowSEHWindow("report", "title");
+    EXPECT_TRUE(gCrashWindowDone);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Connection Failed|Failed to connect to server.|5");
+    EXPECT_EQ(gHTTPTransfer.GetResult(), kTransferIdle); // reset before the box
+}
+
+TEST_F(CrashWindows, ProgressAbortAndTheLineOfDots)
+{
+    struct Case {
+        int ticks;
+        const char* line;
+    } cases[] = {{0, "Please Wait"}, {3, "Please Wait . . ."}, {9, "Please Wait . . . . . . . . ."}, {10, "Please Wait"},
+                 {13, "Please Wait . . ."}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressLineText(c.ticks), c.line) << c.ticks;
+
+    // A server that never answers: the progress window's Abort ends the transfer and the loop.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(silent, 1);
+    socklen_t length = sizeof(address);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    gCrashUploadHost = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    gCrashAppInfo.present = true;
+    int step = 0;
+    gScript = [&] {
+        forms::WindowInfo info;
+        if (step == 0 && forms::DescribeWindow(FindWindowOfClass("SEHWindow"), &info)) {
+            forms::ClickButton(FindControl(info, "Send Report")->handle);
+            step = 1;
+        } else if (step == 1 && forms::DescribeWindow(FindWindowOfClass("SubmitInfoWindow"), &info)) {
+            forms::ClickButton(FindControl(info, "Continue")->handle);
+            step = 2;
+        } else if (step == 2 && gHTTPTransfer.GetResult() == kTransferRunning &&
+                   forms::DescribeWindow(FindWindowOfClass("SEHProgressWindow"), &info)) {
+            forms::PostMessageA(FindWindowOfClass("SEHProgressWindow"), WM_CLOSE, 0, 0);
+            step = 3;
+        }
+    };
+    ShowSEHWindow("report", "title");
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(gHTTPTransfer.GetResult(), kTransferAborted);
+    ::close(silent);
+}
+
+} // namespace
