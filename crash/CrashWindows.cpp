@@ -129,28 +129,36 @@ void ShowSEHProgressWindow()
     forms::ShowWindow(gProgressWindow, SW_SHOWNORMAL);
 }
 
-LRESULT SubmitInfoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// The crash and details windows answer alike: the close box and the close button end the
+// loop, the send button moves on to the next window.
+LRESULT AnswerStepWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, void (*onSend)(HWND))
 {
-    switch (message) {
-    case WM_CLOSE:
+    if (message == WM_CLOSE) {
         gCrashWindowDone = true;
         return 0;
-    case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lParam) == gSendButton) {
-            forms::ShowWindow(window, SW_HIDE);
-            char text[8192];
-            forms::GetWindowTextA(gUserTextEdit, text, sizeof(text));
-            gUserText = text;
-            ShowSEHProgressWindow();
-            StartUpload();
-        } else if (reinterpret_cast<HWND>(lParam) == gCloseButton) {
+    }
+    if (message == WM_COMMAND) {
+        if (reinterpret_cast<HWND>(lParam) == gSendButton)
+            onSend(window);
+        else if (reinterpret_cast<HWND>(lParam) == gCloseButton)
             gCrashWindowDone = true;
-        }
-        break;
-    default:
-        break;
     }
     return forms::DefWindowProcA(window, message, wParam, lParam);
+}
+
+void ContinueToUpload(HWND window)
+{
+    forms::ShowWindow(window, SW_HIDE);
+    char text[8192];
+    forms::GetWindowTextA(gUserTextEdit, text, sizeof(text));
+    gUserText = text;
+    ShowSEHProgressWindow();
+    StartUpload();
+}
+
+LRESULT SubmitInfoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return AnswerStepWindow(window, message, wParam, lParam, &ContinueToUpload);
 }
 
 void ShowSubmitInfoWindow()
@@ -165,24 +173,15 @@ void ShowSubmitInfoWindow()
     forms::ShowWindow(gSubmitInfoWindow, SW_SHOWNORMAL);
 }
 
+void ContinueToDetails(HWND window)
+{
+    forms::ShowWindow(window, SW_HIDE);
+    ShowSubmitInfoWindow();
+}
+
 LRESULT SEHWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_CLOSE:
-        gCrashWindowDone = true;
-        return 0;
-    case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lParam) == gSendButton) {
-            forms::ShowWindow(window, SW_HIDE);
-            ShowSubmitInfoWindow();
-        } else if (reinterpret_cast<HWND>(lParam) == gCloseButton) {
-            gCrashWindowDone = true;
-        }
-        break;
-    default:
-        break;
-    }
-    return forms::DefWindowProcA(window, message, wParam, lParam);
+    return AnswerStepWindow(window, message, wParam, lParam, &ContinueToDetails);
 }
 } // namespace
 

@@ -56,7 +56,8 @@ TEST(CrashChild, EveryKindOfFailureIsReportedWithTheFailingFunction)
         int signal;           // the process still ends by its failure
     } cases[] = {
         {"segv", "Exception: Access Violation (code 0xc0000005) at address ", " CrashOnPurpose()+", SIGSEGV},
-        {"thread", "Exception: Access Violation (code 0xc0000005) at address ", " CrashOnPurpose()+", SIGSEGV},
+        {"thread", "Exception: Access Violation (code 0xc0000005) at address ", "ChildFaultOnSecondThread(void*)+", SIGSEGV},
+        {"two", "Exception: Access Violation (code 0xc0000005) at address ", "ChildFaultTogether(void*)+", SIGSEGV},
         {"overflow", "Exception: Stack Overflow (code 0xc00000fd) at address ", "ChildRecurseForEver(int)+", SIGSEGV},
         {"fpe", "Exception: Integer Divide by Zero (code 0xc0000094) at address ", "ChildDivideByZero(int)", SIGFPE},
         {"throw", "Unknown exception: (code 0xe0000002) at address ", "ChildThrowUncaught()+", SIGABRT},
@@ -72,8 +73,9 @@ TEST(CrashChild, EveryKindOfFailureIsReportedWithTheFailingFunction)
         EXPECT_NE(run.crashFile.find("\r\nRIP:"), std::string::npos) << c.mode;
         EXPECT_NE(run.crashFile.find("\r\nSystem: "), std::string::npos) << c.mode;
         EXPECT_EQ(run.crashFile.substr(run.crashFile.size() - 4), "\r\n\r\n") << c.mode;
-        // Without a display the report goes to standard output as well.
+        // Without a display the report goes to standard output as well, once.
         EXPECT_EQ(run.output + "\r\n", run.crashFile) << c.mode;
+        EXPECT_EQ(run.output.find("xception: ", 20), std::string::npos) << c.mode;
     }
     EXPECT_FALSE(HandoverFilesLeft());
 }

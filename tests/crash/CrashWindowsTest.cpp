@@ -1,9 +1,6 @@
 // The crash windows run unseen here: each test's script clicks through them from the idle
 // hook of the message loop.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/crash/LocalServer.h"
 
 #include "crash/CrashUpload.h"
 #include "crash/CrashWindows.h"
@@ -14,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -132,53 +128,10 @@ TEST_F(CrashWindows, WithAServerButNoApplicationSendIsDisabledAndTheCloseBoxEnds
     EXPECT_EQ(close->width, 188);
 }
 
-// A server that takes one request and answers 200.
-struct OneShotServer {
-    int listener = -1;
-    int port = 0;
-    std::string received;
-    std::thread thread;
-    OneShotServer()
-    {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(listener, 1);
-        socklen_t length = sizeof(address);
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        thread = std::thread([this] {
-            const int connection = ::accept(listener, nullptr, nullptr);
-            char bytes[4096];
-            for (;;) {
-                const size_t end = received.find("\r\n\r\n");
-                const size_t at = received.find("Content-Length: ");
-                if (end != std::string::npos && at != std::string::npos &&
-                    received.size() >= end + 4 + std::stoul(received.substr(at + 16)))
-                    break;
-                const ssize_t n = ::recv(connection, bytes, sizeof(bytes), 0);
-                if (n <= 0)
-                    break;
-                received.append(bytes, static_cast<size_t>(n));
-            }
-            const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
-            ::send(connection, answer, sizeof(answer) - 1, MSG_NOSIGNAL);
-            ::close(connection);
-        });
-    }
-    ~OneShotServer()
-    {
-        thread.join();
-        ::close(listener);
-    }
-};
-
 TEST_F(CrashWindows, SendingGoesThroughDetailsAndProgressToTheServer)
 {
-    OneShotServer server;
-    gCrashUploadHost = "http://127.0.0.1:" + std::to_string(server.port) + "/";
+    LocalServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    gCrashUploadHost = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
     gCrashAppInfo.present = true;
     gCrashAppInfo.productName = "Ovelindra 3";
     gCrashAppInfo.productVersion = "v1.1";
@@ -231,24 +184,14 @@ TEST_F(CrashWindows, SendingGoesThroughDetailsAndProgressToTheServer)
     EXPECT_EQ(progress.controls[1].text, "Abort");
     // At most 8191 characters of the user's text go out.
     EXPECT_EQ(gUserText, std::string(8191, 'x'));
-    server.thread.join();
-    server.thread = std::thread([] {});
-    EXPECT_NE(server.received.find("name=\"usertext\"\r\n\r\n" + std::string(8191, 'x') + "\r\n"), std::string::npos);
-    EXPECT_NE(server.received.find("name=\"errortitle\"\r\n\r\nException at 0002:00000234\r\n"), std::string::npos);
+    const std::string received = server.Received();
+    EXPECT_NE(received.find("name=\"usertext\"\r\n\r\n" + std::string(8191, 'x') + "\r\n"), std::string::npos);
+    EXPECT_NE(received.find("name=\"errortitle\"\r\n\r\nException at 0002:00000234\r\n"), std::string::npos);
 }
 
 TEST_F(CrashWindows, AFailedUploadAsksForARetryAndCancelEnds)
 {
-    // A port nobody listens on.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    gCrashUploadHost = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    gCrashUploadHost = "127.0.0.1:" + std::to_string(UnusedLocalPort());
     gCrashAppInfo.present = true;
 
     std::vector<std::string> boxes;
@@ -288,15 +231,8 @@ TEST_F(CrashWindows, ProgressAbortAndTheLineOfDots)
         EXPECT_EQ(ProgressLineText(c.ticks), c.line) << c.ticks;
 
     // A server that never answers: the progress window's Abort ends the transfer and the loop.
-    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(silent, 1);
-    socklen_t length = sizeof(address);
-    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
-    gCrashUploadHost = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    LocalServer silent("", 7, false);
+    gCrashUploadHost = "127.0.0.1:" + std::to_string(silent.Port());
     gCrashAppInfo.present = true;
     int step = 0;
     gScript = [&] {
@@ -316,7 +252,6 @@ TEST_F(CrashWindows, ProgressAbortAndTheLineOfDots)
     ShowSEHWindow("report", "title");
     EXPECT_EQ(step, 3);
     EXPECT_EQ(gHTTPTransfer.GetResult(), kTransferAborted);
-    ::close(silent);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/win32/Threads.h"
 #include "platform/win32/Time.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,24 @@
 #include <stdexcept>
 
 namespace {
-__attribute__((noinline)) void ChildFaultOnSecondThread(void*) { CrashOnPurpose(); }
+std::atomic<int> gWaiting{0};
+
+// The store after each call keeps the caller's frame: no tail call replaces it.
+__attribute__((noinline)) void ChildFaultOnSecondThread(void*)
+{
+    CrashOnPurpose();
+    gWaiting = -1;
+}
+
+// Both threads fault at about the same moment: one reports, the other blocks.
+__attribute__((noinline)) void ChildFaultTogether(void*)
+{
+    ++gWaiting;
+    while (gWaiting.load() < 2) {
+    }
+    CrashOnPurpose();
+    gWaiting = -1;
+}
 
 __attribute__((noinline, no_sanitize("undefined"))) int ChildRecurseForEver(int depth)
 {
@@ -38,6 +56,10 @@ int main(int argc, char** argv)
         CrashOnPurpose();
     } else if (std::strcmp(mode, "thread") == 0) {
         _beginthread(&ChildFaultOnSecondThread, 0, nullptr);
+        Sleep(10000);
+    } else if (std::strcmp(mode, "two") == 0) {
+        _beginthread(&ChildFaultTogether, 0, nullptr);
+        _beginthread(&ChildFaultTogether, 0, nullptr);
         Sleep(10000);
     } else if (std::strcmp(mode, "overflow") == 0) {
         return ChildRecurseForEver(0);
