@@ -1,9 +1,11 @@
 #include "crash/CrashReport.h"
 
+#include "platform/win32/Clipboard.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -202,6 +204,50 @@ TEST(CrashReportFile, WritesTheReportAndOverwritesIt)
     EXPECT_EQ(ovltest::ReadFile("crash.txt"), "first\r\nreport\r\n\r\n");
     WriteCrashFile("second\r\n");
     EXPECT_EQ(ovltest::ReadFile("crash.txt"), "second\r\n\r\n");
+}
+
+} // namespace
+
+namespace {
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+            text = bytes;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+TEST(CrashReportFile, ClipboardGetsTheReportBeforeTheMapAnnotation)
+{
+    platform::RefreshLoadedModules();
+    auto handover = MakeHandover();
+    handover->moduleCount = platform::CopyLoadedModules(handover->modules, platform::kMaxModules);
+    handover->exceptionAddress = 0x10; // in no module: 0000:00000000
+    handover->hasApp = 1;
+    std::strcpy(handover->productName, "Ovelindra 3");
+    ASSERT_TRUE(ovltest::WriteFile("program.map", " 0000:00000000       _ZN5Board6UpdateEi     00000000 f   board.obj\n"));
+    ReportException(*handover);
+    std::remove("program.map");
+
+    const std::string clipboard = ClipboardText();
+    const std::string file = ovltest::ReadFile("crash.txt");
+    EXPECT_NE(clipboard.find("\r\nLogical Address: 0000:00000000\r\n"), std::string::npos) << clipboard;
+    EXPECT_NE(file.find("\r\nLogical Address: Board::Update(int)\r\n"), std::string::npos) << file;
+    // The file is the clipboard's text with the one annotation, and a closing line end.
+    std::string expected = clipboard;
+    const size_t at = expected.find("0000:00000000");
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, 13, "Board::Update(int)");
+    EXPECT_EQ(file, expected + "\r\n");
+    EXPECT_NE(file.find("\r\nProduct: Ovelindra 3\r\n"), std::string::npos);
 }
 
 } // namespace
