@@ -40,6 +40,24 @@ const forms::ControlInfo* FindControl(const forms::WindowInfo& info, const std::
     return nullptr;
 }
 
+// Steps 0 and 1 of a script: "Send Report" in the crash window, then "Continue" in the
+// details window. False when neither step was taken.
+bool ClickOnToTheUpload(int* step)
+{
+    forms::WindowInfo info;
+    if (*step == 0 && forms::DescribeWindow(FindWindowOfClass("SEHWindow"), &info)) {
+        forms::ClickButton(FindControl(info, "Send Report")->handle);
+        *step = 1;
+        return true;
+    }
+    if (*step == 1 && forms::DescribeWindow(FindWindowOfClass("SubmitInfoWindow"), &info)) {
+        forms::ClickButton(FindControl(info, "Continue")->handle);
+        *step = 2;
+        return true;
+    }
+    return false;
+}
+
 class CrashWindows : public ::testing::Test {
 protected:
     void SetUp() override
@@ -204,14 +222,7 @@ TEST_F(CrashWindows, AFailedUploadAsksForARetryAndCancelEnds)
     });
     int step = 0;
     gScript = [&] {
-        forms::WindowInfo info;
-        if (step == 0 && forms::DescribeWindow(FindWindowOfClass("SEHWindow"), &info)) {
-            forms::ClickButton(FindControl(info, "Send Report")->handle);
-            step = 1;
-        } else if (step == 1 && forms::DescribeWindow(FindWindowOfClass("SubmitInfoWindow"), &info)) {
-            forms::ClickButton(FindControl(info, "Continue")->handle);
-            step = 2;
-        }
+        ClickOnToTheUpload(&step);
     };
     ShowSEHWindow("report", "title");
     EXPECT_TRUE(gCrashWindowDone);
@@ -237,13 +248,7 @@ TEST_F(CrashWindows, ProgressAbortAndTheLineOfDots)
     int step = 0;
     gScript = [&] {
         forms::WindowInfo info;
-        if (step == 0 && forms::DescribeWindow(FindWindowOfClass("SEHWindow"), &info)) {
-            forms::ClickButton(FindControl(info, "Send Report")->handle);
-            step = 1;
-        } else if (step == 1 && forms::DescribeWindow(FindWindowOfClass("SubmitInfoWindow"), &info)) {
-            forms::ClickButton(FindControl(info, "Continue")->handle);
-            step = 2;
-        } else if (step == 2 && gHTTPTransfer.GetResult() == kTransferRunning &&
+        if (!ClickOnToTheUpload(&step) && step == 2 && gHTTPTransfer.GetResult() == kTransferRunning &&
                    forms::DescribeWindow(FindWindowOfClass("SEHProgressWindow"), &info)) {
             forms::PostMessageA(FindWindowOfClass("SEHProgressWindow"), WM_CLOSE, 0, 0);
             step = 3;
