@@ -513,7 +513,10 @@ HWND CreateWindowExA(DWORD, const char* className, const char* text, DWORD style
     form->caption = text ? text : "";
     form->x = x, form->y = y, form->width = std::max(1, width), form->height = std::max(1, height);
     if (DisplayAvailable()) {
-        form->window = SDL_CreateWindow(form->caption.c_str(), x, y, form->width, form->height, SDL_WINDOW_HIDDEN);
+        // Above every other window: a program that failed cannot hide its own (full-screen)
+        // window first, so the form must not end up behind it.
+        form->window = SDL_CreateWindow(form->caption.c_str(), x, y, form->width, form->height,
+                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
     }
     Form* made = form.get();
     gForms.push_back(std::move(form));

@@ -1,7 +1,8 @@
 #pragma once
 // Win32 stand-in, plain dialog windows with the system's EDIT and BUTTON controls, for
 // windows that must not depend on the program's own graphics (the crash windows). Each
-// top-level window is an SDL window drawn into its own surface with the stand-in's fonts.
+// top-level window is an SDL window, kept above other windows, drawn into its own surface
+// with the stand-in's fonts.
 // The calls mirror Win32 and live in namespace forms, apart from the main window's:
 // RegisterClassA, CreateWindowExA/W (a top-level window of a registered class, or a child
 // "EDIT" or "BUTTON" control), AdjustWindowRect (the frame is the window manager's),
