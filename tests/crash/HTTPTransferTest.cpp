@@ -2,7 +2,10 @@
 
 #include "crash/CrashUpload.h"
 #include "crash/CrashWindows.h"
+#include "crash/CrashReport.h"
 #include "crash/HTTPTransfer.h"
+#include "framework/Buffer.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,8 @@ protected:
         gUserText.clear();
         gErrorTitle.clear();
         gErrorText.clear();
+        gDemoFileName.clear();
+        gDemoFilePresent = false;
     }
 };
 
@@ -185,6 +190,20 @@ TEST_F(UploadGlobals, AbortWithoutAWorkerIsReportedAndHoldsForTheNextRequest)
     // The request made after the abort does not undo it.
     EXPECT_EQ(RunTransfer(transfer), kTransferAborted);
     EXPECT_EQ(transfer.content, "");
+}
+
+TEST_F(UploadGlobals, AttachmentIsReadWholeAndAMissingOneIsRefused)
+{
+    const std::string bytes("demo\0\xFF\r\ndata", 12);
+    ASSERT_TRUE(ovltest::WriteFile("replay.dmo", bytes));
+    gDemoFileName = "replay.dmo";
+    Buffer buffer;
+    EXPECT_TRUE(ReadDemoFileToBuffer(&buffer));
+    ASSERT_EQ(buffer.GetDataLen(), 12);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetDataPtr()), 12), bytes);
+    gDemoFileName = "no-such.dmo";
+    EXPECT_FALSE(ReadDemoFileToBuffer(&buffer));
+    EXPECT_EQ(buffer.GetDataLen(), 12); // left as it was
 }
 
 TEST_F(UploadGlobals, UploadThreadSendsTheReportToTheServer)
