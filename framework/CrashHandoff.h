@@ -10,3 +10,11 @@ void SetCrashHandler(CrashHandler handler);
 
 // Never returns: a handler that returns is followed by the end of the process (status 1).
 [[noreturn]] void HandOffToCrashReporter();
+
+#include <cstdint>
+#include <string>
+
+// The application's report lines (GetCrashReportHeader's text) from their values; the
+// crash reporter builds them with it from the values it takes at the fault.
+std::string FormatCrashReportHeader(const std::string& productName, const std::string& productVersion,
+                                    uint32_t secondsLoaded, bool windowed, uint32_t mainThreadId);

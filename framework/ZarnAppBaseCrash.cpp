@@ -2,6 +2,7 @@
 // the report ends with. These run on the crashing thread.
 #include "framework/ZarnAppBase.h"
 
+#include "framework/CrashHandoff.h"
 #include "framework/StringUtils.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
@@ -15,9 +16,9 @@ void ZarnAppBase::OnCrash()
     ApplyCursor();
 }
 
-std::string ZarnAppBase::GetCrashReportHeader()
+std::string FormatCrashReportHeader(const std::string& productName, const std::string& productVersion,
+                                    uint32_t seconds, bool windowed, uint32_t mainThreadId)
 {
-    const uint32_t seconds = (GetTickCount() - startTick) / 1000;
     const std::string threadId = StrFormat("%X", mainThreadId);
     std::string header;
     header += "Product: " + productName + "\r\n";
@@ -27,6 +28,12 @@ std::string ZarnAppBase::GetCrashReportHeader()
     header += std::string("Fullscreen: ") + (windowed ? "No" : "Yes") + "\r\n";
     header += "Primary ThreadId: " + threadId + "\r\n";
     return header;
+}
+
+std::string ZarnAppBase::GetCrashReportHeader()
+{
+    const uint32_t seconds = (GetTickCount() - startTick) / 1000;
+    return FormatCrashReportHeader(productName, productVersion, seconds, windowed != 0, mainThreadId);
 }
 
 void ZarnAppBase::GetCrashUploadFields(std::map<std::string, std::string>&) {}

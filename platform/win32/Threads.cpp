@@ -1,5 +1,7 @@
 #include "platform/win32/Threads.h"
 
+#include "platform/symbols/FaultFilter.h"
+
 #include <atomic>
 #include <climits>
 #include <sys/syscall.h>
@@ -69,7 +71,9 @@ void* RunThread(void* data)
 {
     ThreadStart start = *static_cast<ThreadStart*>(data);
     delete static_cast<ThreadStart*>(data);
+    platform::PrepareThreadFaultStack();
     start.start(start.argument);
+    platform::ReleaseThreadFaultStack();
     return nullptr;
 }
 } // namespace
