@@ -169,7 +169,7 @@ const Shape kShapes[] = {
     {"images/cursors/custom_dragging", 32, 32, 32, 32, 1, "cursor pictures are 32 x 32"},
     {"images/cursors/custom_text", 32, 32, 32, 32, 1, "cursor pictures are 32 x 32"},
     {"images/cursors/custom_no", 32, 32, 32, 32, 1, "cursor pictures are 32 x 32"},
-    {"images/ui/Dialog", 440, 800, 480, 600, 1, "the options dialog's controls reach y 474"},
+    {"images/ui/Dialog", 440, 800, 520, 600, 1, "the options dialog's buttons reach y 478, over the paper"},
     {"images/ui/Slider", 3, 0, 1, 0, 3, "the track's three cels are equal"},
 };
 
