@@ -169,7 +169,7 @@ const Shape kShapes[] = {
     {"images/cursors/custom_dragging", 32, 32, 32, 32, 1, "cursor pictures are 32 x 32"},
     {"images/cursors/custom_text", 32, 32, 32, 32, 1, "cursor pictures are 32 x 32"},
     {"images/cursors/custom_no", 32, 32, 32, 32, 1, "cursor pictures are 32 x 32"},
-    {"images/ui/Dialog", 440, 800, 480, 600, 1, "the options dialog's controls reach y 474"},
+    {"images/ui/Dialog", 440, 800, 520, 600, 1, "the options dialog's buttons reach y 478, over the paper"},
     {"images/ui/Slider", 3, 0, 1, 0, 3, "the track's three cels are equal"},
 };
 
@@ -386,40 +386,58 @@ TEST_F(ContentCheck, FontsLoadWithTheirSheetsAndTheFirstIsTheDefault)
     fonttest::DeleteTableImages();
 }
 
-// A sound file as the sound reader needs it: PCM at 44100 Hz, no chunk of odd size before
-// "data" (the reader does not skip pad bytes); returns the peak sample, or -1 when malformed.
-int PeakOfWav(const std::string& bytes, std::string* problem)
+// What keeps a WAV file from being one of the game's sounds: 16-bit PCM at 44100 Hz, no chunk
+// of odd size before "data" (the reader does not skip pad bytes). Empty when it is one.
+std::string WavProblem(const std::string& bytes)
 {
     auto u32 = [&](size_t at) {
         return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
                uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
     };
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-        return *problem = "not a RIFF WAVE file", -1;
+        return "not a RIFF WAVE file";
     size_t at = 12;
     int bits = 0;
     while (at + 8 <= bytes.size()) {
         const std::string id = bytes.substr(at, 4);
         const uint32_t size = u32(at + 4);
         if (at + 8 + size > bytes.size())
-            return *problem = id + " runs past the end", -1;
+            return id + " runs past the end";
         if (id == "fmt ") {
-            if (u32(at + 12) != 44100)
-                return *problem = "not 44100 Hz", -1;
+            if (size < 16 || u32(at + 12) != 44100)
+                return "not 44100 Hz";
             bits = uint8_t(bytes[at + 22]);
         } else if (id == "data") {
-            if (bits != 16)
-                return *problem = "not 16-bit PCM", -1;
-            int peak = 0;
-            for (size_t i = at + 8; i + 1 < at + 8 + size; i += 2)
-                peak = std::max(peak, std::abs(int(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8))));
-            return peak;
+            return bits == 16 ? "" : "not 16-bit PCM";
         }
         if (size % 2)
-            return *problem = id + " has an odd size before the data", -1;
+            return id + " has an odd size before the data";
         at += 8 + size;
     }
-    return *problem = "no data chunk", -1;
+    return "no data chunk";
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    PakFile* file = PakFOpen(path.c_str(), "rb");
+    if (!file)
+        return std::string();
+    std::string bytes;
+    char block[4096];
+    int got;
+    while ((got = PakFRead(block, 1, sizeof(block), file)) > 0)
+        bytes.append(block, static_cast<size_t>(got));
+    PakFClose(file);
+    return bytes;
+}
+
+// The largest 16-bit sample of a loaded sound's buffer.
+int Peak(const std::string& pcm)
+{
+    int peak = 0;
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2)
+        peak = std::max(peak, std::abs(int(int16_t(uint16_t(uint8_t(pcm[i])) | uint16_t(uint8_t(pcm[i + 1])) << 8))));
+    return peak;
 }
 
 class SoundContentCheck : public soundtest::SoundTest {
@@ -444,17 +462,12 @@ TEST_F(SoundContentCheck, SoundsAndMusicLoadAndSoundZeroIsQuiet)
     for (const Entry& e : assets.entries) {
         const std::string path = e.AssetPath();
         if (e.element == L"sound") {
-            PakFile* file = PakFOpen((path + ".wav").c_str(), "rb");
-            ASSERT_NE(file, nullptr) << path << ": the program's sounds are WAV files";
-            std::string bytes;
-            char block[4096];
-            int got;
-            while ((got = PakFRead(block, 1, sizeof(block), file)) > 0)
-                bytes.append(block, static_cast<size_t>(got));
-            PakFClose(file);
-            std::string problem;
-            const int peak = PeakOfWav(bytes, &problem);
-            EXPECT_GE(peak, 0) << path << ": " << problem;
+            const std::string wav = ReadWhole(path + ".wav");
+            if (!wav.empty()) {
+                EXPECT_EQ(WavProblem(wav), "") << path << ".wav";
+            }
+            ASSERT_TRUE(manager->LoadSound(soundId, path)) << path;
+            const int peak = Peak(BufferBytes(soundId));
             if (soundId == 0) {
                 // A misspelt sound name plays sound 0: it must be there for the whole run and barely heard.
                 EXPECT_EQ(e.group, 1) << path;
@@ -462,8 +475,6 @@ TEST_F(SoundContentCheck, SoundsAndMusicLoadAndSoundZeroIsQuiet)
             } else {
                 EXPECT_GT(peak, 32768 / 20) << path << " is too quiet to hear";
             }
-            EXPECT_TRUE(manager->LoadSound(soundId, path)) << path;
-            EXPECT_FALSE(BufferBytes(soundId).empty()) << path;
             ++soundId;
         } else if (e.element == L"music") {
             EXPECT_TRUE(music.LoadMusic(musicId, path + ".ogg")) << path << ".ogg";

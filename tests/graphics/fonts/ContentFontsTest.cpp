@@ -97,6 +97,19 @@ protected:
         if (Image* image = Picture(relative))
             g.DrawImage(image, x, y);
     }
+    // The first and last rows of a picture with a mostly opaque pixel.
+    static std::pair<int, int> OpaqueRows(const std::string& relative)
+    {
+        std::unique_ptr<ImageData> data(LoadImageData(ovltest::SourcePath("content/" + relative), false));
+        int first = -1, last = -1;
+        for (int y = 0; data && y < data->height; ++y)
+            for (int x = 0; x < data->width; ++x)
+                if ((data->bits[(size_t)y * data->width + x] >> 24) > 128) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+        return {first, last};
+    }
     ImageFont* LoadFont(const std::string& file, const Color& colour)
     {
         fonts.push_back(std::make_unique<ImageFont>(ovltest::SourcePath("content/fonts/" + file), true, 1.0));
@@ -223,6 +236,7 @@ TEST_F(ContentFontsTest, ConfirmationFitsItsScroll)
     EXPECT_GE(textY - menu->GetAscent(), ribbonBottom) << "the text runs into the ribbon";
     EXPECT_LE(textY + textHeight, buttonY) << "the text runs into the buttons";
     EXPECT_LE(buttonY + button->height, paperBottom) << "the buttons hang off the paper";
+    EXPECT_LE(430 + button->height, paperBottom) << "the options dialog's buttons (at y 430) hang off the paper";
     EXPECT_GE(W / 2 - 100 - button->width / 2, paperLeft) << "the cancel button leaves the paper";
     EXPECT_LE(W / 2 + 100 + button->width / 2, paperRight) << "the confirm button leaves the paper";
     EXPECT_LE(c[L"notice_button_y"] + button->height, paperBottom) << "the notice button hangs off the paper";
@@ -255,6 +269,61 @@ TEST_F(ContentFontsTest, ConfirmationFitsItsScroll)
         g.DrawString(words, bx + button->width / 2 - label->StringWidth(words) / 2, by + baseline);
     }
     WritePicture(ReadScreen(), "-dialog");
+}
+
+// The options dialog's controls where the options screen puts them: sliders at y 152, 188 and
+// 224 left-aligned on c - W / 2 + 10 (W the track's width), checkboxes 40 to their left from
+// y 271 to 403 with their labels beside them, buttons at y 430: all on the scroll's paper.
+TEST_F(ContentFontsTest, OptionsControlsFitTheScroll)
+{
+    Image* dialog = Picture("images/ui/Dialog.png");
+    Image* track = Picture("images/ui/Slider.png");
+    Image* thumb = Picture("images/ui/Slider_Thumb.png");
+    Image* box = Picture("images/ui/Checkbox.png");
+    Image* ticked = Picture("images/ui/Checkbox_checked.png");
+    Image* button = Picture("images/ui/ButtonUp.png");
+    ASSERT_TRUE(dialog && track && thumb && box && ticked && button);
+    ImageFont* menu = LoadFont("menu.txt", Color(255, 246, 224));
+    ImageFont* label = LoadFont("button.txt", Color(74, 50, 34));
+
+    const int W = dialog->width, H = dialog->height, c = W / 2;
+    const int paperLeft = 20, paperRight = W - 20, paperBottom = H - 36, ribbonBottom = 80;
+    const int sliderX = c - track->width / 2 + 10, boxX = sliderX - 40;
+    EXPECT_GE(boxX, paperLeft + 8) << "the checkboxes leave the paper";
+    EXPECT_LE(sliderX + track->width, paperRight - 8) << "the sliders leave the paper";
+    EXPECT_GE(sliderX - 20, paperLeft) << "the sliders' icons leave the paper";
+    EXPECT_GE(152, ribbonBottom) << "the first slider lies on the ribbon";
+    EXPECT_LT(403 + OpaqueRows("images/ui/Checkbox.png").second, 430 + OpaqueRows("images/ui/ButtonUp.png").first)
+        << "the last checkbox runs into the buttons";
+    EXPECT_LE(430 + button->height, paperBottom);
+
+    Graphics g(d3d->screenImage);
+    DrawPicture(g, "images/title/TitleBackground.png", 0, 0);
+    g.SetColor(Color(0, 0, 0, 96));
+    g.FillRect(0, 0, 800, 600);
+    g.SetColor(gColorWhite);
+    const int dx = (800 - W) / 2, dy = (600 - H) / 2;
+    g.DrawImage(dialog, dx, dy);
+    g.SetFont(menu);
+    g.DrawString(L"Options", dx + c - menu->StringWidth(L"Options") / 2, dy + 60);
+    const int sliderY[] = {152, 188, 224};
+    const double value[] = {0.7, 0.45, 0.5};
+    for (int i = 0; i < 3; ++i) {
+        const int y = dy + sliderY[i], h = thumb->height;
+        g.DrawImage(track, dx + sliderX, y + (h - track->height) / 2);
+        g.DrawImage(thumb, dx + sliderX + int((track->width - thumb->width) * value[i]), y);
+    }
+    const wchar_t* labels[] = {L"Toggle mode", L"Disable tips", L"Custom cursors", L"Full screen", L"Stretch screen"};
+    for (int i = 0; i < 5; ++i) {
+        const int y = dy + 271 + 33 * i;
+        g.DrawImage(i % 2 ? ticked : box, dx + boxX, y);
+        g.DrawString(labels[i], dx + boxX + box->width + 5, y + 22);
+    }
+    g.DrawImage(button, dx + c - button->width / 2, dy + 430);
+    g.SetFont(label);
+    const int A = label->GetAscent();
+    g.DrawString(L"Close", dx + c - label->StringWidth(L"Close") / 2, dy + 430 + (A + button->height - A / 6 - 1) / 2);
+    WritePicture(ReadScreen(), "-options");
 }
 
 } // namespace
