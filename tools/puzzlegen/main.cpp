@@ -269,7 +269,7 @@ int RunList(const Options& options, const Palette& palette, const ImageData& til
                 xml << "  </mode>\n";
             std::string which;
             words >> which;
-            xml << "  <mode>  <!-- " << which << " -->\n";
+            xml << "  <!-- " << which << " -->\n  <mode>\n";
             inMode = true;
         } else if (word == "set" && inMode) {
             closeSet();
