@@ -192,12 +192,16 @@ bool Solver::PropagateAll(Grid* grid)
     return Propagate(grid, std::move(all));
 }
 
-bool Solver::Probe(Grid* grid)
+bool Solver::Probe(Grid* grid, int* branch)
 {
     int w = grid->width, h = grid->height;
     bool changed = true;
     while (changed) {
         changed = false;
+        // The cell whose two values settle the most cells in the weaker case: the search
+        // branches there, as both of its subtrees start well narrowed.
+        int bestScore = -1;
+        *branch = -1;
         for (int c = 0; c < w * h; ++c) {
             if (grid->cells[static_cast<size_t>(c)] != UNKNOWN)
                 continue;
@@ -215,10 +219,14 @@ bool Solver::Probe(Grid* grid)
                 continue;
             }
             std::vector<int> dirty;
+            int solidSet = 0, holeSet = 0;
             for (int d = 0; d < w * h; ++d) {
                 uint8_t value = solid.cells[static_cast<size_t>(d)];
-                if (grid->cells[static_cast<size_t>(d)] == UNKNOWN && value != UNKNOWN &&
-                    value == hole.cells[static_cast<size_t>(d)]) {
+                if (grid->cells[static_cast<size_t>(d)] != UNKNOWN)
+                    continue;
+                solidSet += value != UNKNOWN;
+                holeSet += hole.cells[static_cast<size_t>(d)] != UNKNOWN;
+                if (value != UNKNOWN && value == hole.cells[static_cast<size_t>(d)]) {
                     grid->cells[static_cast<size_t>(d)] = value;
                     dirty.push_back(d / w);
                     dirty.push_back(h + d % w);
@@ -230,6 +238,10 @@ bool Solver::Probe(Grid* grid)
                 if (!Propagate(grid, std::move(dirty)))
                     return false;
                 changed = true;
+            }
+            if (std::min(solidSet, holeSet) > bestScore) {
+                bestScore = std::min(solidSet, holeSet);
+                *branch = c;
             }
         }
     }
@@ -253,19 +265,19 @@ Picture Solver::ToPicture(const Grid& grid)
 
 void Solver::Search(Grid grid)
 {
-    if (found.size() >= 2)
+    int branch = -1;
+    if (found.size() >= 2 || !Probe(&grid, &branch))
         return;
     if (Complete(grid)) {
         found.push_back(ToPicture(grid));
         return;
     }
     int w = grid.width, h = grid.height;
-    int c = static_cast<int>(std::find(grid.cells.begin(), grid.cells.end(), UNKNOWN) - grid.cells.begin());
     for (uint8_t value : {SOLID, HOLE}) {
         ++nodes;
         Grid guess = grid;
-        guess.cells[static_cast<size_t>(c)] = value;
-        if (Propagate(&guess, {c / w, h + c % w}))
+        guess.cells[static_cast<size_t>(branch)] = value;
+        if (Propagate(&guess, {branch / w, h + branch % w}))
             Search(std::move(guess));
         if (found.size() >= 2)
             return;
@@ -295,8 +307,6 @@ Result Solver::Solve(const Clues& puzzle)
         result.solution = ToPicture(grid);
         return result;
     }
-    if (!Probe(&grid))
-        return result;
     Search(std::move(grid));
     result.searchNodes = nodes;
     if (found.empty())

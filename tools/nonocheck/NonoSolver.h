@@ -60,8 +60,10 @@ private:
 
     bool Propagate(Grid* grid, std::vector<int> dirty);
     bool PropagateAll(Grid* grid);
-    // Probing: settles cells whose one value contradicts, or on which both values agree.
-    bool Probe(Grid* grid);
+    // Probing: settles cells whose one value contradicts, or on which both values agree;
+    // false on a contradiction. `branch` gets the open cell the search should guess next.
+    bool Probe(Grid* grid, int* branch);
+    // Probes, then guesses both values of one cell, until two solutions are found.
     void Search(Grid grid);
     bool SolveCachedLine(int index, std::vector<uint8_t>* cells);
     static bool Complete(const Grid& grid);
