@@ -6,7 +6,7 @@
 //
 //   puzzlegen --tiles ArtTiles.png --cels C --shades S --list puzzles.list --out puzzles.xml
 //             [--previews DIR]
-//   puzzlegen --tiles ArtTiles.png --cels C --shades S --size N [--threshold T] PICTURE
+//   puzzlegen --tiles ArtTiles.png --cels C --shades S --size N [--threshold T] [--previews DIR] PICTURE
 //
 // The list names the modes, sets and puzzles in order:
 //   mode main | mode extra
@@ -312,7 +312,7 @@ int RunList(const Options& options, const Palette& palette, const ImageData& til
 int Usage()
 {
     std::fprintf(stderr, "usage: puzzlegen --tiles PNG --cels C --shades S (--list LIST --out XML [--previews DIR]"
-                         " | --size N [--threshold T] PICTURE)\n");
+                         " | --size N [--threshold T] [--previews DIR] PICTURE)\n");
     return 2;
 }
 
@@ -370,6 +370,11 @@ int main(int argc, char** argv)
     if (!made.picture)
         return 1;
     Report(made);
+    if (!options.previews.empty()) {
+        std::string path = (fs::path(options.previews) / (fs::path(spec.file).stem().string() + ".png")).string();
+        if (!puzzlegen::WriteSetPreview(path, {{made.picture.get(), &made.puzzle}}, *tiles, palette))
+            std::fprintf(stderr, "puzzlegen: cannot write %s\n", path.c_str());
+    }
     for (size_t r = 0; r < made.puzzle.grid.size(); ++r)
         std::printf("%s  %s\n", made.puzzle.grid[r].c_str(), nono::EncodeArtWord(made.puzzle.art[r]).c_str());
     return made.good ? 0 : 1;
