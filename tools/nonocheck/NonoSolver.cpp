@@ -4,6 +4,12 @@
 
 namespace nono {
 
+namespace {
+
+constexpr size_t kLineCacheLimit = size_t(1) << 17;
+
+} // namespace
+
 const char* ClassName(PuzzleClass c)
 {
     switch (c) {
@@ -146,6 +152,9 @@ bool Solver::SolveCachedLine(int index, std::vector<uint8_t>* cells)
     const Line& clue = index < height ? clues.rows[static_cast<size_t>(index)]
                                       : clues.cols[static_cast<size_t>(index - height)];
     bool ok = SolveLine(clue, cells);
+    // A long search meets ever new lines: the cache starts over rather than grow without end.
+    if (lineCache.size() >= kLineCacheLimit)
+        lineCache.clear();
     lineCache.emplace(std::move(key), ok ? std::string(cells->begin(), cells->end()) : std::string());
     return ok;
 }
