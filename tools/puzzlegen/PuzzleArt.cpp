@@ -27,6 +27,27 @@ Lab ToLab(const Colour& c)
     return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
+// The mean colour of a rectangle of pixels weighted by their alpha; `weight` gets the sum of
+// the alphas (0 to 1 each).
+Colour MeanColour(const ImageData& image, int x0, int y0, int x1, int y1, double* weight)
+{
+    double sum[3] = {};
+    *weight = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            uint32_t p = image.bits[y * image.width + x];
+            double a = (p >> 24) / 255.0;
+            sum[0] += a * ((p >> 16) & 0xFF);
+            sum[1] += a * ((p >> 8) & 0xFF);
+            sum[2] += a * (p & 0xFF);
+            *weight += a;
+        }
+    }
+    if (*weight <= 0)
+        return {};
+    return {sum[0] / *weight, sum[1] / *weight, sum[2] / *weight};
+}
+
 } // namespace
 
 int ShadeLevel(int shade, int shades)
@@ -42,20 +63,8 @@ Palette PaletteFromTiles(const ImageData& tiles, int cels, int shades)
         return palette;
     int celWidth = tiles.width / cels;
     for (int cel = 0; cel < cels; ++cel) {
-        double sum[3] = {}, weight = 0;
-        for (int y = 0; y < tiles.height; ++y) {
-            for (int x = cel * celWidth; x < (cel + 1) * celWidth; ++x) {
-                uint32_t p = tiles.bits[y * tiles.width + x];
-                double a = (p >> 24) / 255.0;
-                sum[0] += a * ((p >> 16) & 0xFF);
-                sum[1] += a * ((p >> 8) & 0xFF);
-                sum[2] += a * (p & 0xFF);
-                weight += a;
-            }
-        }
-        Colour mean;
-        if (weight > 0)
-            mean = {sum[0] / weight, sum[1] / weight, sum[2] / weight};
+        double weight;
+        Colour mean = MeanColour(tiles, cel * celWidth, 0, (cel + 1) * celWidth, tiles.height, &weight);
         for (int shade = 0; shade < shades; ++shade) {
             double level = ShadeLevel(shade, shades) / 255.0;
             palette.entries.push_back({mean.r * level, mean.g * level, mean.b * level});
@@ -92,24 +101,15 @@ Puzzle MakePuzzle(const ImageData& picture, int n, double threshold, const Palet
             // holds its top-left corner.
             int x0 = col * picture.width / n, x1 = (col + 1) * picture.width / n;
             int y0 = row * picture.height / n, y1 = (row + 1) * picture.height / n;
-            double sum[3] = {}, weight = 0;
-            for (int y = y0; y < y1; ++y) {
-                for (int x = x0; x < x1; ++x) {
-                    uint32_t p = picture.bits[y * picture.width + x];
-                    double a = (p >> 24) / 255.0;
-                    sum[0] += a * ((p >> 16) & 0xFF);
-                    sum[1] += a * ((p >> 8) & 0xFF);
-                    sum[2] += a * (p & 0xFF);
-                    weight += a;
-                }
-            }
+            double weight;
+            Colour mean = MeanColour(picture, x0, y0, x1, y1, &weight);
             double area = static_cast<double>((x1 - x0) * (y1 - y0));
             if (area <= 0 || weight / area < threshold)
                 continue;
             puzzle.grid[static_cast<size_t>(row)][static_cast<size_t>(col)] = '1';
             if (!palette.entries.empty()) {
                 puzzle.art[static_cast<size_t>(row)][static_cast<size_t>(col)] =
-                    NearestArt({sum[0] / weight, sum[1] / weight, sum[2] / weight}, palette);
+                    NearestArt(mean, palette);
             }
         }
     }
