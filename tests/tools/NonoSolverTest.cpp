@@ -1,0 +1,215 @@
+// The puzzle solver against small puzzles whose class is known, and against an independent
+// count of solutions by enumeration.
+#include "tools/nonocheck/NonoSolver.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using nono::Clues;
+using nono::Line;
+using nono::Picture;
+using nono::PuzzleClass;
+
+// '?' unknown, '#' solid, '.' hole.
+std::vector<uint8_t> Cells(const std::string& text)
+{
+    std::vector<uint8_t> cells;
+    for (char c : text)
+        cells.push_back(c == '#' ? nono::SOLID : c == '.' ? nono::HOLE : nono::UNKNOWN);
+    return cells;
+}
+
+std::string Text(const std::vector<uint8_t>& cells)
+{
+    std::string text;
+    for (uint8_t c : cells)
+        text += c == nono::SOLID ? '#' : c == nono::HOLE ? '.' : '?';
+    return text;
+}
+
+// Solutions of the clues by enumeration, stopping at `limit`: each row runs through every
+// pattern its clue allows, and the columns are checked at the end.
+int CountSolutions(const Clues& clues, int limit)
+{
+    int w = static_cast<int>(clues.cols.size()), h = static_cast<int>(clues.rows.size());
+    auto runsOf = [](const std::vector<bool>& line) {
+        Line runs;
+        int run = 0;
+        for (size_t i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && line[i]) {
+                ++run;
+            } else if (run) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+        return runs;
+    };
+    std::vector<std::vector<std::vector<bool>>> options(static_cast<size_t>(h));
+    for (int r = 0; r < h; ++r) {
+        for (int bits = 0; bits < (1 << w); ++bits) {
+            std::vector<bool> row(static_cast<size_t>(w));
+            for (int c = 0; c < w; ++c)
+                row[static_cast<size_t>(c)] = (bits >> c) & 1;
+            if (runsOf(row) == clues.rows[static_cast<size_t>(r)])
+                options[static_cast<size_t>(r)].push_back(row);
+        }
+    }
+    std::vector<std::vector<bool>> grid(static_cast<size_t>(h));
+    int count = 0;
+    std::function<void(int)> place = [&](int r) {
+        if (count >= limit)
+            return;
+        if (r == h) {
+            for (int c = 0; c < w; ++c) {
+                std::vector<bool> col;
+                for (int i = 0; i < h; ++i)
+                    col.push_back(grid[static_cast<size_t>(i)][static_cast<size_t>(c)]);
+                if (runsOf(col) != clues.cols[static_cast<size_t>(c)])
+                    return;
+            }
+            ++count;
+            return;
+        }
+        for (const auto& row : options[static_cast<size_t>(r)]) {
+            grid[static_cast<size_t>(r)] = row;
+            place(r + 1);
+        }
+    };
+    place(0);
+    return count;
+}
+
+TEST(NonoSolver, SolvesLinesByLeftRightOverlap)
+{
+    struct Case {
+        const char* what;
+        Line clue;
+        const char* in;
+        const char* out; // nullptr: no solution
+    } cases[] = {
+        {"a run longer than half overlaps in the middle", {3}, "?????", "??#??"},
+        {"a run as long as the line fills it", {5}, "?????", "#####"},
+        {"no runs: all holes", {}, "?????", "....."},
+        {"two runs that just fit", {1, 1}, "???", "#.#"},
+        {"a known cell pins a run; cells it cannot reach are holes", {2}, "?#???", "?#?.."},
+        {"a solid cell at the end pulls the last run onto it", {1, 2}, "????#", "??.##"},
+        {"runs split across a known hole", {2, 2}, "??.??", "##.##"},
+        {"a known line that matches stays", {1, 1}, "#.#..", "#.#.."},
+        {"a run cut short by a hole", {2}, "#.???", nullptr},
+        {"too long for the gaps", {3}, "??.??", nullptr},
+        {"more solid cells than the runs hold", {1}, "#.#", nullptr},
+        {"a solid cell where no runs are", {}, "..#", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> cells = Cells(c.in);
+        bool ok = nono::SolveLine(c.clue, &cells);
+        if (!c.out) {
+            EXPECT_FALSE(ok) << c.what;
+        } else {
+            EXPECT_TRUE(ok) << c.what;
+            EXPECT_EQ(Text(cells), c.out) << c.what;
+        }
+    }
+}
+
+TEST(NonoSolver, ClassesSmallPuzzles)
+{
+    struct Case {
+        const char* what;
+        Picture picture; // the clues are this picture's, when given
+        Clues clues;
+        PuzzleClass expected;
+    } cases[] = {
+        {"a diamond falls to line solving",
+         {"00100", "01110", "11111", "01110", "00100"},
+         {},
+         PuzzleClass::LINE_SOLVABLE},
+        {"line solving stalls; probing settles the one picture",
+         {"10100", "10001", "00111", "01110", "01010"},
+         {},
+         PuzzleClass::UNIQUE},
+        {"two diagonals satisfy the same clues", {"10", "01"}, {}, PuzzleClass::MULTIPLE},
+        {"rows and columns disagree on the count of solid cells",
+         {},
+         {{{1}, {1}}, {{2}, {2}}},
+         PuzzleClass::CONTRADICTORY},
+        {"equal counts, but a full row meets an empty column",
+         {},
+         {{{2}, {0}}, {{2}, {0}}},
+         PuzzleClass::CONTRADICTORY},
+    };
+    for (Case& c : cases) {
+        if (!c.picture.empty()) {
+            ASSERT_TRUE(nono::CluesFromPicture(c.picture, &c.clues));
+        }
+        nono::Solver solver;
+        nono::Result result = solver.Solve(c.clues);
+        EXPECT_EQ(nono::ClassName(result.type), std::string(nono::ClassName(c.expected))) << c.what;
+        int count = CountSolutions(c.clues, 3);
+        switch (c.expected) {
+        case PuzzleClass::LINE_SOLVABLE:
+        case PuzzleClass::UNIQUE: EXPECT_EQ(count, 1) << c.what; break;
+        case PuzzleClass::MULTIPLE: EXPECT_GE(count, 2) << c.what; break;
+        case PuzzleClass::CONTRADICTORY: EXPECT_EQ(count, 0) << c.what; break;
+        }
+        if (count == 1) {
+            EXPECT_EQ(result.solution, c.picture) << c.what;
+        }
+        if (result.type == PuzzleClass::MULTIPLE) {
+            // Both solutions fit the clues and the reported cells are where they differ.
+            Clues first, second;
+            ASSERT_TRUE(nono::CluesFromPicture(result.solution, &first));
+            ASSERT_TRUE(nono::CluesFromPicture(result.other, &second));
+            EXPECT_EQ(first.rows, second.rows);
+            EXPECT_EQ(first.cols, second.cols);
+            EXPECT_EQ(result.ambiguous, (std::vector<int>{0, 1, 2, 3})) << c.what;
+        }
+    }
+}
+
+TEST(NonoSolver, AgreesWithEnumerationOnRandomPictures)
+{
+    std::mt19937 random(31);
+    int seen[4] = {};
+    for (int round = 0; round < 300; ++round) {
+        int w = 3 + static_cast<int>(random() % 4), h = 3 + static_cast<int>(random() % 4);
+        Picture picture(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '0'));
+        for (std::string& row : picture) {
+            for (char& c : row)
+                c = random() % 100 < 55 ? '1' : '0';
+        }
+        Clues clues;
+        ASSERT_TRUE(nono::CluesFromPicture(picture, &clues));
+        nono::Solver solver;
+        nono::Result result = solver.Solve(clues);
+        int count = CountSolutions(clues, 2);
+        bool single = result.type == PuzzleClass::LINE_SOLVABLE || result.type == PuzzleClass::UNIQUE;
+        EXPECT_EQ(single, count == 1) << "round " << round;
+        EXPECT_EQ(result.type == PuzzleClass::MULTIPLE, count >= 2) << "round " << round;
+        if (single) {
+            EXPECT_EQ(result.solution, picture) << "round " << round;
+        }
+        ++seen[static_cast<int>(result.type)];
+    }
+    // The pictures exercise the line solver alone, the probing and search, and several
+    // solutions (a picture always has at least one, so no contradiction).
+    EXPECT_GT(seen[static_cast<int>(PuzzleClass::LINE_SOLVABLE)], 0);
+    EXPECT_GT(seen[static_cast<int>(PuzzleClass::UNIQUE)], 0);
+    EXPECT_GT(seen[static_cast<int>(PuzzleClass::MULTIPLE)], 0);
+}
+
+TEST(NonoSolver, RejectsPicturesThatAreNotGrids)
+{
+    Clues clues;
+    EXPECT_FALSE(nono::CluesFromPicture({"01", "1"}, &clues));
+    EXPECT_FALSE(nono::CluesFromPicture({"01", "1x"}, &clues));
+    ASSERT_TRUE(nono::CluesFromPicture({"0110", "1011"}, &clues));
+    EXPECT_EQ(clues.rows, (std::vector<Line>{{2}, {1, 2}}));
+    EXPECT_EQ(clues.cols, (std::vector<Line>{{1}, {1}, {2}, {1}}));
+}
+
+} // namespace
