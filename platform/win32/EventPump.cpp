@@ -1,6 +1,7 @@
 #include "platform/win32/EventPump.h"
 
 #include "platform/d3d9/PresentService.h"
+#include "platform/win32/DisplayGuard.h"
 #include "platform/win32/Keys.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Mutex.h"
@@ -23,8 +24,19 @@ using platform::Windows;
 namespace {
 
 std::atomic<bool> gSessionEnding{false};
+std::atomic<int> gEndSignals{0};
 
-void OnTerminate(int) { gSessionEnding = true; }
+// A terminal's Ctrl+C, a closed terminal and a polite kill all end the session, settings
+// saved. A second one ends the process at once, for a program that no longer answers.
+void OnTerminate(int sig)
+{
+    if (gEndSignals.fetch_add(1) > 0) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    gSessionEnding = true;
+}
 
 // The modifier state of the last key event (text input events carry none).
 SDL_Keymod gMods = KMOD_NONE;
@@ -548,6 +560,9 @@ void TranslateEvent(const SDL_Event& event)
         PostToAllTopLevel(WM_DISPLAYCHANGE, 32, PackPoint(display.width, display.height));
         break;
     }
+    case SDL_SYSWMEVENT:
+        platform::TranslateNativeEvent(event);
+        break;
     case SDL_QUIT:
         // Only the session (or a signal) asks SDL to quit here: closing windows does not.
         PostToAllTopLevel(WM_ENDSESSION, TRUE, 0);
@@ -581,7 +596,9 @@ void InstallSessionEndHandler()
         std::memset(&action, 0, sizeof(action));
         action.sa_handler = OnTerminate;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
+        // SIGQUIT keeps its meaning: end at once with a core dump.
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            sigaction(sig, &action, nullptr);
     });
 }
 

@@ -63,7 +63,8 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    int fd = open(platform::MapPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on open: a FIFO or a device in the archive's place must not hang the start.
+    int fd = open(platform::MapPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
@@ -74,6 +75,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         SetLastError(ERROR_ACCESS_DENIED); // as the platform answers for a folder
         return INVALID_HANDLE_VALUE;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return platform::RegisterHandle(std::make_shared<FileObject>(fd));
 }
 

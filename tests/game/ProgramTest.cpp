@@ -1,0 +1,197 @@
+// The program as a user starts it: a child process of the built executable, on the headless
+// drivers, with this test's private settings folder. How it ends on signals, without a
+// display and on bad start-up input.
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Program {
+    pid_t pid = -1;
+    int errorPipe = -1;
+};
+
+// Starts the program with the given arguments; unset names environment variables removed.
+Program Start(const std::vector<std::string>& args, const std::vector<std::string>& unset = {})
+{
+    int pipes[2];
+    EXPECT_EQ(pipe(pipes), 0);
+    Program program;
+    program.pid = fork();
+    if (program.pid == 0) {
+        dup2(pipes[1], 2);
+        close(pipes[0]);
+        close(pipes[1]);
+        for (const std::string& name : unset)
+            unsetenv(name.c_str());
+        struct rlimit none = {0, 0};
+        setrlimit(RLIMIT_CORE, &none); // SIGQUIT's core dump is not wanted here
+        std::vector<char*> argv;
+        std::string path = OVL_PROGRAM;
+        argv.push_back(path.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipes[1]);
+    program.errorPipe = pipes[0];
+    return program;
+}
+
+// The signals the program catches, read from the system: it installs them with its window.
+bool Catches(pid_t pid, int sig)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+    return false;
+}
+
+bool WaitUntilCatching(pid_t pid, int sig)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        if (Catches(pid, sig))
+            return true;
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Waits for the end (killing the program after a while) and returns its status and stderr.
+int Finish(Program& program, std::string* errors)
+{
+    int status = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(program.pid, &status, WNOHANG) != program.pid) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(program.pid, SIGKILL);
+            waitpid(program.pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    errors->clear();
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(program.errorPipe, buffer, sizeof(buffer))) > 0)
+        errors->append(buffer, static_cast<size_t>(n));
+    close(program.errorPipe);
+    return status;
+}
+
+std::string Settings() { return ovltest::ReadFile(ovltest::TempRoot() + "/config/Travok/Ovelindra 3/settings.reg"); }
+
+struct ProgramTest : ::testing::Test {
+    void TearDown() override { std::filesystem::remove_all(ovltest::TempRoot() + "/config/Travok"); }
+};
+
+TEST_F(ProgramTest, InterruptHangUpAndTerminateEndTheSessionWithTheSettingsSaved)
+{
+    for (int sig : {SIGINT, SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        ASSERT_TRUE(ovltest::WriteFile(ovltest::TempRoot() + "/config/Travok/Ovelindra 3/settings.reg",
+                                       "[\"\"]\n\"ScreenMode\"=dword:00000001\n\"MusicVolume\"=dword:00000028\n"));
+        Program program = Start({});
+        ASSERT_TRUE(WaitUntilCatching(program.pid, sig));
+        // Running: the store says so.
+        EXPECT_NE(Settings().find("\"InProgress\"=dword:00000001"), std::string::npos);
+        kill(program.pid, sig);
+        std::string errors;
+        int status = Finish(program, &errors);
+        ASSERT_TRUE(WIFEXITED(status)) << errors;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+        std::string settings = Settings();
+        EXPECT_NE(settings.find("\"InProgress\"=dword:00000000"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("\"ScreenMode\"=dword:00000001"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("\"MusicVolume\"=dword:00000028"), std::string::npos) << settings;
+    }
+}
+
+TEST_F(ProgramTest, QuitKeepsItsImmediateEnd)
+{
+    Program program = Start({});
+    ASSERT_TRUE(WaitUntilCatching(program.pid, SIGINT));
+    EXPECT_FALSE(Catches(program.pid, SIGQUIT));
+    kill(program.pid, SIGQUIT);
+    std::string errors;
+    int status = Finish(program, &errors);
+    ASSERT_TRUE(WIFSIGNALED(status)) << errors;
+    EXPECT_EQ(WTERMSIG(status), SIGQUIT);
+}
+
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndFails)
+{
+    Program program = Start({}, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+    std::string errors;
+    int status = Finish(program, &errors);
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+    EXPECT_NE(errors.find("No display could be opened"), std::string::npos) << errors;
+}
+
+TEST_F(ProgramTest, AFolderToChangeIntoThatIsMissingIsAFatalError)
+{
+    const std::string missing = ovltest::TempRoot() + "/no such folder";
+    Program program = Start({"-changedir=" + missing});
+    std::string errors;
+    int status = Finish(program, &errors);
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+    EXPECT_NE(errors.find("[FATAL ERROR]"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(missing), std::string::npos) << errors;
+}
+
+TEST_F(ProgramTest, ABadArchiveIsReportedAndNeverWaitedOn)
+{
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"truncated", [](const std::string& path) { ovltest::WriteFile(path, std::string("\x7A\xE3\xCA\x12\x00", 5)); }},
+        {"not an archive", [](const std::string& path) { ovltest::WriteFile(path, std::string(64, 'x')); }},
+        // A FIFO would block the start for ever if it were opened for reading.
+        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = ovltest::TempRoot() + "/program";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        c.make(folder + "/main.pak");
+        Program program = Start({"-changedir=" + folder});
+        ASSERT_TRUE(WaitUntilCatching(program.pid, SIGTERM));
+        kill(program.pid, SIGTERM);
+        std::string errors;
+        int status = Finish(program, &errors);
+        ASSERT_TRUE(WIFEXITED(status)) << errors;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+        EXPECT_NE(errors.find("main.pak is damaged"), std::string::npos) << errors;
+    }
+}
+
+} // namespace
