@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +20,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,8 +30,14 @@ struct Program {
     int errorPipe = -1;
 };
 
-// Starts the program with the given arguments; unset names environment variables removed.
-Program Start(const std::vector<std::string>& args, const std::vector<std::string>& unset = {})
+std::vector<pid_t> gRunning; // started and not yet finished: killed when a test stops early
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Starts the program with the given arguments; unset names environment variables removed,
+// set gives others their values.
+Program Start(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+              const Environment& set = {})
 {
     int pipes[2];
     EXPECT_EQ(pipe(pipes), 0);
@@ -39,6 +49,8 @@ Program Start(const std::vector<std::string>& args, const std::vector<std::strin
         close(pipes[1]);
         for (const std::string& name : unset)
             unsetenv(name.c_str());
+        for (const auto& [name, value] : set)
+            setenv(name.c_str(), value.c_str(), 1);
         struct rlimit none = {0, 0};
         setrlimit(RLIMIT_CORE, &none); // SIGQUIT's core dump is not wanted here
         std::vector<char*> argv;
@@ -53,6 +65,7 @@ Program Start(const std::vector<std::string>& args, const std::vector<std::strin
     }
     close(pipes[1]);
     program.errorPipe = pipes[0];
+    gRunning.push_back(program.pid);
     return program;
 }
 
@@ -94,6 +107,7 @@ int Finish(Program& program, std::string* errors)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    gRunning.erase(std::remove(gRunning.begin(), gRunning.end(), program.pid), gRunning.end());
     errors->clear();
     char buffer[4096];
     ssize_t n;
@@ -106,7 +120,15 @@ int Finish(Program& program, std::string* errors)
 std::string Settings() { return ovltest::ReadFile(ovltest::TempRoot() + "/config/Travok/Ovelindra 3/settings.reg"); }
 
 struct ProgramTest : ::testing::Test {
-    void TearDown() override { std::filesystem::remove_all(ovltest::TempRoot() + "/config/Travok"); }
+    void TearDown() override
+    {
+        for (pid_t pid : gRunning) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        gRunning.clear();
+        std::filesystem::remove_all(ovltest::TempRoot() + "/config/Travok");
+    }
 };
 
 TEST_F(ProgramTest, InterruptHangUpAndTerminateEndTheSessionWithTheSettingsSaved)
@@ -192,6 +214,155 @@ TEST_F(ProgramTest, ABadArchiveIsReportedAndNeverWaitedOn)
         EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
         EXPECT_NE(errors.find("main.pak is damaged"), std::string::npos) << errors;
     }
+}
+
+// An X server of the test's own, on a display it picks itself; only the built-in fonts when
+// asked (no message box can be drawn with those).
+class XServer {
+public:
+    bool Start(bool builtInFontsOnly)
+    {
+        int pipes[2];
+        if (pipe(pipes) != 0)
+            return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(pipes[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::string fd = std::to_string(pipes[1]);
+            std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                                             "-nolisten", "tcp"};
+            if (builtInFontsOnly) {
+                argv.push_back("-fp");
+                argv.push_back("built-ins");
+            }
+            argv.push_back(nullptr);
+            execvp("Xvfb", const_cast<char* const*>(argv.data()));
+            _exit(127);
+        }
+        close(pipes[1]);
+        std::string number;
+        char c;
+        while (read(pipes[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipes[0]);
+        if (number.empty()) {
+            Stop();
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
+    }
+    void Stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    ~XServer() { Stop(); }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The program's top-level window on the display, once it is there.
+Window FindProgramWindow(::Display* display)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XClassHint hint = {};
+                XWindowAttributes attributes;
+                if (XGetClassHint(display, children[i], &hint) && hint.res_name &&
+                    std::string(hint.res_name) == "ovelindra" &&
+                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    found = children[i];
+                if (hint.res_name)
+                    XFree(hint.res_name);
+                if (hint.res_class)
+                    XFree(hint.res_class);
+            }
+            if (children)
+                XFree(children);
+        }
+        if (found)
+            return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+struct ProgramOnXTest : ProgramTest {
+    void SetUp() override
+    {
+        if (!server.Start(false))
+            GTEST_SKIP() << "no Xvfb to run a display with";
+    }
+    Environment OnServer() const { return {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", server.Display()}}; }
+    XServer server;
+};
+
+TEST_F(ProgramOnXTest, AWindowDestroyedFromOutsideIsACloseRequest)
+{
+    Program program = Start({}, {}, OnServer());
+    ::Display* display = XOpenDisplay(server.Display().c_str());
+    ASSERT_NE(display, nullptr);
+    Window window = FindProgramWindow(display);
+    ASSERT_NE(window, 0u);
+    EXPECT_NE(Settings().find("\"InProgress\"=dword:00000001"), std::string::npos);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    std::string errors;
+    int status = Finish(program, &errors);
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_NE(Settings().find("\"InProgress\"=dword:00000000"), std::string::npos) << Settings();
+}
+
+TEST_F(ProgramOnXTest, ALostDisplaySavesTheSettingsAndFails)
+{
+    Program program = Start({}, {}, OnServer());
+    ::Display* display = XOpenDisplay(server.Display().c_str());
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(FindProgramWindow(display), 0u);
+    XCloseDisplay(display);
+    server.Stop();
+    std::string errors;
+    int status = Finish(program, &errors);
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+    EXPECT_NE(errors.find("connection to the display was lost"), std::string::npos) << errors;
+    EXPECT_NE(Settings().find("\"InProgress\"=dword:00000000"), std::string::npos) << Settings();
+}
+
+TEST_F(ProgramTest, AFatalErrorThatNoBoxCanShowIsPrinted)
+{
+    // A display without the fonts a box needs, and no helper program to show one.
+    XServer server;
+    if (!server.Start(true))
+        GTEST_SKIP() << "no Xvfb to run a display with";
+    const std::string missing = ovltest::TempRoot() + "/missing";
+    Program program = Start({"-changedir=" + missing}, {},
+                            {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", server.Display()}, {"PATH", "/nonexistent"}});
+    std::string errors;
+    int status = Finish(program, &errors);
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+    EXPECT_NE(errors.find("[FATAL ERROR] The folder given with -changedir cannot be entered: " + missing),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("the message box could not be shown"), std::string::npos) << errors;
 }
 
 } // namespace
