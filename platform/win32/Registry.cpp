@@ -366,10 +366,21 @@ std::map<std::string, Cached> gStores; // by folder; guarded by gMutex
 
 // Keeps the damaged file as settings.reg.bak, or the first free settings.reg.bak.N when an
 // earlier backup exists: a backup is never replaced, so the user's first damage stays there.
+// settings.reg.bak, then settings.reg.bak.1, .2, ...
+std::string BackupName(const std::string& path, int n)
+{
+    std::string name = path + ".bak";
+    if (n) {
+        name += '.';
+        name += std::to_string(n);
+    }
+    return name;
+}
+
 void KeepBackup(const std::string& path, const std::string& bytes)
 {
     for (int n = 0; n < 100; ++n) {
-        std::string backup = path + ".bak" + (n ? "." + std::to_string(n) : std::string());
+        std::string backup = BackupName(path, n);
         // A copy, not a link: an editor that writes the store in place would change a link too.
         int fd = open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
@@ -394,7 +405,7 @@ void KeepBackup(const std::string& path, const std::string& bytes)
 void MoveAside(const std::string& path)
 {
     for (int n = 0; n < 100; ++n) {
-        std::string backup = path + ".bak" + (n ? "." + std::to_string(n) : std::string());
+        std::string backup = BackupName(path, n);
         if (link(path.c_str(), backup.c_str()) == 0) {
             unlink(path.c_str());
             platform::ReportProblem("settings store " + path + ": kept as " + backup);
@@ -744,6 +755,8 @@ LONG RegCloseKey(HKEY key)
 }
 
 namespace platform {
+void FlushRegistry() { FlushAll(); }
+
 void ForgetRegistryCache()
 {
     std::lock_guard<std::mutex> lock(gMutex);
