@@ -24,18 +24,16 @@ using platform::Windows;
 namespace {
 
 std::atomic<bool> gSessionEnding{false};
-std::atomic<int> gEndSignals{0};
 
 // A terminal's Ctrl+C, a closed terminal and a polite kill all end the session, settings
-// saved. A second one ends the process at once, for a program that no longer answers.
+// saved. Another one before the pump took the first ends the process at once: the program
+// no longer answers.
 void OnTerminate(int sig)
 {
-    if (gEndSignals.fetch_add(1) > 0) {
+    if (gSessionEnding.exchange(true)) {
         signal(sig, SIG_DFL);
         raise(sig);
-        return;
     }
-    gSessionEnding = true;
 }
 
 // The modifier state of the last key event (text input events carry none).

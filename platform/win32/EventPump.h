@@ -19,7 +19,7 @@ void PumpEvents();
 UINT VirtualKeyFromSDL(int32_t key);
 
 // Makes SIGTERM, SIGINT and SIGHUP arrive as WM_ENDSESSION (installed with the first window);
-// a second such signal ends the process at once.
+// another one before the pump took the first ends the process at once.
 void InstallSessionEndHandler();
 
 } // namespace platform
