@@ -100,9 +100,6 @@ SHGetFolderPathProc FindFolderFunction(HMODULE* library)
     return nullptr;
 }
 
-} // namespace
-
-namespace {
 bool ArchiveFilePresent(const char* name)
 {
     WIN32_FIND_DATAA data;
