@@ -44,6 +44,8 @@ LONG RegFlushKey(HKEY key);
 LONG RegCloseKey(HKEY key);
 
 namespace platform {
+// Writes every store's unsaved changes now (for an end that skips the exit handlers).
+void FlushRegistry();
 // Test hook: forgets what this process holds in memory, unsaved changes included (as a new
 // process would start).
 void ForgetRegistryCache();
