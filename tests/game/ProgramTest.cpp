@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +52,7 @@ Program Start(const std::vector<std::string>& args, const std::vector<std::strin
             unsetenv(name.c_str());
         for (const auto& [name, value] : set)
             setenv(name.c_str(), value.c_str(), 1);
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // gone with the test, however the test ends
         struct rlimit none = {0, 0};
         setrlimit(RLIMIT_CORE, &none); // SIGQUIT's core dump is not wanted here
         std::vector<char*> argv;
@@ -228,6 +230,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             close(pipes[0]);
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // gone with the test, however the test ends
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
@@ -271,6 +274,10 @@ private:
     std::string display_;
 };
 
+// The program makes and drops windows while it starts: a window listed a moment ago may be
+// gone when its properties are read, which is no error of the test's.
+int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
+
 // The program's top-level window on the display, once it is there.
 Window FindProgramWindow(::Display* display)
 {
@@ -306,9 +313,16 @@ Window FindProgramWindow(::Display* display)
 struct ProgramOnXTest : ProgramTest {
     void SetUp() override
     {
+        previousHandler = XSetErrorHandler(IgnoreXError);
         if (!server.Start(false))
             GTEST_SKIP() << "no Xvfb to run a display with";
     }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        XSetErrorHandler(previousHandler);
+    }
+    int (*previousHandler)(::Display*, XErrorEvent*) = nullptr;
     Environment OnServer() const { return {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", server.Display()}}; }
     XServer server;
 };
