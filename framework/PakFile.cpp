@@ -9,7 +9,7 @@ PakFile* OpenLoosePakFile(const char* name, const char* mode)
 {
     if (!name || !mode)
         return nullptr;
-    FILE* stream = std::fopen(platform::MapPath(name).c_str(), mode);
+    FILE* stream = platform::OpenStream(platform::MapPath(name), mode);
     if (!stream)
         return nullptr;
     PakFile* file = new PakFile;

@@ -5,6 +5,7 @@
 #include "sound/BassMusicInterface.h"
 
 #include "framework/ConfigStats.h"
+#include "framework/Debug.h"
 #include "framework/DebugOverlay.h"
 #include "framework/PakInterface.h"
 #include "framework/Parser.h"
@@ -16,7 +17,9 @@
 #include "graphics/TextureData.h"
 #include "platform/win32/Cursors.h"
 #include "platform/win32/Debug.h"
+#include "platform/win32/DisplayGuard.h"
 #include "platform/win32/Errors.h"
+#include "platform/win32/Files.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Messages.h"
@@ -97,6 +100,15 @@ SHGetFolderPathProc FindFolderFunction(HMODULE* library)
     return nullptr;
 }
 
+bool ArchiveFilePresent(const char* name)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(name, &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return true;
+}
 } // namespace
 
 ZarnAppBase::ZarnAppBase()
@@ -130,6 +142,15 @@ ZarnAppBase::ZarnAppBase()
     isScreenSaver = HasScreensaverExtension(programPath);
 
     gParserFatalErrorHook = &ShowParserError;
+
+    // Problems the platform reports reach the debug log as well as stderr; a lost display
+    // still saves the settings on the way out.
+    platform::SetProblemHook([](const std::string& text) { LogLine(StringToWString(text), true); });
+    platform::SetDisplayLostHandler([] {
+        ZarnAppBase* app = gZarnApp;
+        if (app && app->registryRead)
+            app->WriteToRegistry();
+    });
 }
 
 void ZarnAppBase::Init()
@@ -177,11 +198,18 @@ void ZarnAppBase::Init()
     if (!gInstanceHandle)
         gInstanceHandle = GetModuleHandleA(nullptr);
 
-    if (!KeepCurrentDirectory(programFolder.c_str()))
-        _chdir(programFolder.c_str());
+    if (!KeepCurrentDirectory(programFolder.c_str()) && _chdir(programFolder.c_str()) != 0 &&
+        !programFolder.empty() && programFolder != GetFileDir(programPath)) {
+        // A folder named on the command line that cannot be entered is the user's mistake to
+        // hear of, as an unknown option is.
+        ShowFatalError("The folder given with -changedir cannot be entered: " + programFolder);
+        Exit(1);
+    }
 
     pakInterface = new PakInterface();
-    pakInterface->AddArchive("main.pak");
+    if (!pakInterface->AddArchive("main.pak") && ArchiveFilePresent("main.pak"))
+        platform::ReportProblem("main.pak is damaged, truncated or not a plain file: it is not used, and the "
+                                "program's files are read from the folder instead");
 
     // config.xml may replace the content version and the title.
     gConfigDataVersion = &dataVersion;
@@ -363,6 +391,8 @@ ZarnAppBase::~ZarnAppBase()
 
     if (gParserFatalErrorHook == &ShowParserError)
         gParserFatalErrorHook = nullptr;
+    platform::SetProblemHook(nullptr);
+    platform::SetDisplayLostHandler(nullptr);
     gZarnApp = nullptr;
     gCrashApp = nullptr;
     if (instanceMutex)

@@ -274,6 +274,8 @@ void ZarnAppBase::DumpImageList()
 {
     const std::string folder = gAppDataFolder + "_dump";
     const std::string folderPath = folder + "/";
+    // On a fresh set-up the data folder itself does not exist yet.
+    MakeDirectories(gAppDataFolder);
     DeleteTree(folder);
     // Until a call fails: after a success that is the folder being there. Bounded, so a folder
     // that keeps vanishing cannot hold the program here.

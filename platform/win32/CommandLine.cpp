@@ -10,15 +10,40 @@ std::mutex gMutex;
 bool gBuilt = false;
 std::string gLine;
 
+// One argument with the platform's quoting rules, so that a reader of the command line gets
+// it back exactly: inside quotes, backslashes before a quote (or before the closing quote)
+// are doubled and a quote is escaped with a backslash; elsewhere backslashes are literal.
+std::string Quote(const std::string& arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos)
+        return arg;
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"')
+            out.append(backslashes * 2 + 1, '\\');
+        else
+            out.append(backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    out += '"';
+    return out;
+}
+
 std::string Build(const std::vector<std::string>& args)
 {
     std::string line;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        bool quote = i == 0 || arg.empty() || arg.find_first_of(" \t") != std::string::npos;
         if (i)
             line += ' ';
-        line += quote ? "\"" + arg + "\"" : arg;
+        // The program name is always quoted and has no escapes of its own.
+        line += i == 0 ? "\"" + args[i] + "\"" : Quote(args[i]);
     }
     return line;
 }

@@ -7,6 +7,7 @@
 namespace {
 std::mutex gHookMutex;
 platform::DebugOutputHook gHook;
+platform::ProblemHook gProblemHook;
 } // namespace
 
 void OutputDebugStringA(LPCSTR text)
@@ -28,5 +29,26 @@ void SetDebugOutputHook(DebugOutputHook hook)
 {
     std::lock_guard<std::mutex> lock(gHookMutex);
     gHook = std::move(hook);
+}
+} // namespace platform
+
+namespace platform {
+void ReportProblem(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    ProblemHook hook;
+    {
+        std::lock_guard<std::mutex> lock(gHookMutex);
+        hook = gProblemHook;
+    }
+    if (hook)
+        hook(text);
+}
+
+void SetProblemHook(ProblemHook hook)
+{
+    std::lock_guard<std::mutex> lock(gHookMutex);
+    gProblemHook = std::move(hook);
 }
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/win32/EventPump.h"
 
 #include "platform/d3d9/PresentService.h"
+#include "platform/win32/DisplayGuard.h"
 #include "platform/win32/Keys.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Mutex.h"
@@ -24,7 +25,16 @@ namespace {
 
 std::atomic<bool> gSessionEnding{false};
 
-void OnTerminate(int) { gSessionEnding = true; }
+// A terminal's Ctrl+C, a closed terminal and a polite kill all end the session, settings
+// saved. Another one before the pump took the first ends the process at once: the program
+// no longer answers.
+void OnTerminate(int sig)
+{
+    if (gSessionEnding.exchange(true)) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
+}
 
 // The modifier state of the last key event (text input events carry none).
 SDL_Keymod gMods = KMOD_NONE;
@@ -548,6 +558,9 @@ void TranslateEvent(const SDL_Event& event)
         PostToAllTopLevel(WM_DISPLAYCHANGE, 32, PackPoint(display.width, display.height));
         break;
     }
+    case SDL_SYSWMEVENT:
+        platform::TranslateNativeEvent(event);
+        break;
     case SDL_QUIT:
         // Only the session (or a signal) asks SDL to quit here: closing windows does not.
         PostToAllTopLevel(WM_ENDSESSION, TRUE, 0);
@@ -581,7 +594,9 @@ void InstallSessionEndHandler()
         std::memset(&action, 0, sizeof(action));
         action.sa_handler = OnTerminate;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
+        // SIGQUIT keeps its meaning: end at once with a core dump.
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            sigaction(sig, &action, nullptr);
     });
 }
 

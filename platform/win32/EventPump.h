@@ -1,7 +1,7 @@
 #pragma once
 // The event pump behind PeekMessageA: turns SDL events into window messages for the window
 // stand-in's windows, keeps the input state (mouse position, buttons, the active window),
-// turns SIGTERM into WM_ENDSESSION, and delivers notifications from a second start of the
+// turns SIGTERM, SIGINT and SIGHUP into WM_ENDSESSION, and delivers notifications from a second start of the
 // program. Only platform/ uses this.
 #include "platform/win32/WinTypes.h"
 
@@ -18,7 +18,8 @@ void PumpEvents();
 // The virtual-key code of an SDL key symbol (SDL_Keycode); 0 when the key has none.
 UINT VirtualKeyFromSDL(int32_t key);
 
-// Makes SIGTERM arrive as WM_ENDSESSION (installed with the first window).
+// Makes SIGTERM, SIGINT and SIGHUP arrive as WM_ENDSESSION (installed with the first window);
+// another one before the pump took the first ends the process at once.
 void InstallSessionEndHandler();
 
 } // namespace platform

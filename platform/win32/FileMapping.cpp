@@ -65,9 +65,10 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    int fd = reading ? open(platform::MapPath(path).c_str(), O_RDONLY | O_CLOEXEC)
-                     : open(platform::MapPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                            0600);
+    // Not blocking on open: a FIFO or a device in a file's place must not hang the program.
+    int fd = reading ? open(platform::MapPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                     : open(platform::MapPath(path).c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
@@ -78,6 +79,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         SetLastError(ERROR_ACCESS_DENIED); // as the platform answers for a folder
         return INVALID_HANDLE_VALUE;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return platform::RegisterHandle(std::make_shared<FileObject>(fd));
 }
 

@@ -1,6 +1,8 @@
 #include "platform/win32/FontEngine.h"
+#include "platform/win32/Debug.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -271,6 +273,31 @@ int PpemForCellHeight(FT_Face face, int cellHeight)
 const int kMaxPixelSize = 2048;
 const int kDefaultPixelSize = 16;
 
+// fonts-dejavu-core is a required package: its files stand in, by path, when fontconfig
+// knows no font at all (configured to none, or its configuration broken). Said once.
+bool ResolveFallback(int weight, bool italic, ResolvedFace* out)
+{
+    const bool bold = weight >= 600;
+    static const char* const kFiles[2][2] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+         "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf"},
+    };
+    ResolvedFace resolved;
+    resolved.file = kFiles[bold][italic];
+    resolved.family = "DejaVu Sans";
+    if (access(resolved.file.c_str(), R_OK) != 0)
+        return false;
+    static bool told = false;
+    if (!told) {
+        told = true;
+        ReportProblem("fonts: the font configuration offers no fonts; using DejaVu Sans from "
+                      "/usr/share/fonts/truetype/dejavu/");
+    }
+    *out = resolved;
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<ScaledFace> OpenScaledFace(const std::string& faceName, int height, int weight, bool italic)
@@ -280,11 +307,15 @@ std::shared_ptr<ScaledFace> OpenScaledFace(const std::string& faceName, int heig
     if (!library)
         return nullptr;
     ResolvedFace resolved;
-    if (!Resolve(faceName, weight, italic, &resolved))
-        return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, resolved.file.c_str(), resolved.index, &face) != 0 || !face)
-        return nullptr;
+    bool found = Resolve(faceName, weight, italic, &resolved) &&
+                 FT_New_Face(library, resolved.file.c_str(), resolved.index, &face) == 0 && face;
+    if (!found) {
+        face = nullptr;
+        if (!ResolveFallback(weight, italic, &resolved) ||
+            FT_New_Face(library, resolved.file.c_str(), resolved.index, &face) != 0 || !face)
+            return nullptr;
+    }
     int ppem = kDefaultPixelSize;
     if (height < 0)
         ppem = height < -kMaxPixelSize ? kMaxPixelSize : -height;

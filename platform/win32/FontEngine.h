@@ -3,7 +3,8 @@
 // fontconfig (with its substitution, so "Tahoma" may become DejaVu Sans), opened with
 // FreeType at a pixel size, with GDI's metrics (ascent and descent from the face's Windows
 // metrics, integer hinted advances) and antialiased glyphs as 8-bit coverage.
-// Bold and italic are synthesised when the matched face lacks them.
+// Bold and italic are synthesised when the matched face lacks them. When fontconfig offers no
+// font at all, the DejaVu Sans files of fonts-dejavu-core are used by path (said once).
 // Not provided: font linking, kerning, vertical text, bitmap-only faces, colour glyphs.
 #include <cstdint>
 #include <memory>

@@ -61,7 +61,11 @@ int ShowOnScreen(HWND owner, const std::string& caption, const std::string& text
     data.buttons = buttons;
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-        std::fprintf(stderr, "message box could not be shown: %s\n", SDL_GetError());
+        // The text must not be lost with the box: it goes where the user can still read it.
+        std::string reason = SDL_GetError();
+        std::fprintf(stderr, "[%s] %s\n(the message box could not be shown: %s)\n", caption.c_str(), text.c_str(),
+                     reason.c_str());
+        std::fflush(stderr);
         return 0;
     }
     // Closing the box without a button counts as its escape button.

@@ -1,9 +1,12 @@
 #include "platform/win32/PathMap.h"
 
 #include <cctype>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -104,4 +107,29 @@ bool WildcardMatch(const char* pattern, const char* name)
     return *pattern == '\0';
 }
 
+} // namespace platform
+
+namespace platform {
+FILE* OpenStream(const std::string& path, const char* mode)
+{
+    if (!mode)
+        return nullptr;
+    std::string m = mode;
+    if (m.empty() || m[0] != 'r' || m.find('+') != std::string::npos)
+        return std::fopen(path.c_str(), mode);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, mode);
+    if (!stream)
+        close(fd);
+    return stream;
+}
 } // namespace platform

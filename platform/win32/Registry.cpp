@@ -1,4 +1,5 @@
 #include "platform/win32/Registry.h"
+#include "platform/win32/Debug.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/PathMap.h"
 
@@ -271,150 +272,149 @@ bool ParseValue(const std::string& line, Value* value)
     return false;
 }
 
-bool Parse(const std::string& text, Store* store)
+// Reads the text line by line: every well-formed value is kept; a damaged line is skipped
+// and its number noted (values under a damaged section line are skipped with it, since
+// their key is unknown). Lines may end in CR LF when the file was edited by hand.
+void Parse(const std::string& text, Store* store, std::vector<size_t>* badLines)
 {
     store->clear();
+    badLines->clear();
     std::istringstream in(text);
     std::string line;
     Key* current = nullptr;
+    size_t number = 0;
     while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
         if (line[0] == '[') {
             size_t pos = 1;
             std::string path;
-            if (!Unquote(line, pos, &path) || pos + 1 != line.size() || line[pos] != ']')
-                return false;
+            if (!Unquote(line, pos, &path) || pos + 1 != line.size() || line[pos] != ']') {
+                badLines->push_back(number);
+                current = nullptr;
+                continue;
+            }
             Key& key = (*store)[Lower(path)];
             key.path = path;
             current = &key;
             continue;
         }
         Value value;
-        if (!current || !ParseValue(line, &value))
-            return false;
+        if (!current || !ParseValue(line, &value)) {
+            badLines->push_back(number);
+            continue;
+        }
         current->values[Lower(value.name)] = value;
     }
-    return true;
 }
 
 std::string StorePath(const std::string& folder) { return folder + "/settings.reg"; }
 
-enum class LoadResult { Missing, Loaded, Damaged };
-
-LoadResult ReadStore(const std::string& folder, Store* store)
-{
-    store->clear();
-    std::string path = StorePath(folder);
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return LoadResult::Missing;
-    if (!S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxFileBytes)
-        return LoadResult::Damaged;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return LoadResult::Damaged;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), store) ? LoadResult::Loaded : LoadResult::Damaged;
-}
-
-void MakeFolders(const std::string& path)
-{
-    for (size_t i = 1; i <= path.size(); ++i)
-        if (i == path.size() || path[i] == '/')
-            mkdir(path.substr(0, i).c_str(), 0700);
-}
-
-// Holds the store's write lock (between processes) for its lifetime.
-class StoreLock {
-public:
-    explicit StoreLock(const std::string& folder, bool create)
+// What identifies one version of the file: a write by any process changes it.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec changed = {};
+    struct timespec modified = {};
+    bool operator==(const FileStamp& o) const
     {
-        if (create)
-            MakeFolders(folder);
-        fd_ = open((folder + "/settings.reg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-            close(fd_);
-            fd_ = -1;
-        }
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
     }
-    ~StoreLock()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
 };
 
-// A damaged store is moved aside once, so nothing is saved over what the user may want back.
-void KeepDamagedAside(const std::string& folder)
+FileStamp StampOf(const std::string& path)
 {
-    std::string path = StorePath(folder);
-    if (std::rename(path.c_str(), (path + ".bak").c_str()) == 0)
-        std::fprintf(stderr, "settings store %s could not be read; kept as %s.bak\n", path.c_str(), path.c_str());
+    FileStamp stamp;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.changed = st.st_ctim;
+    stamp.modified = st.st_mtim;
+    return stamp;
 }
 
-// Reads the store for reading only; a damaged one is put aside and reads as empty.
-void LoadForReading(const std::string& folder, Store* store)
-{
-    if (ReadStore(folder, store) != LoadResult::Damaged)
-        return;
-    std::lock_guard<std::mutex> guard(gMutex);
-    StoreLock lock(folder, false);
-    if (lock.held() && ReadStore(folder, store) == LoadResult::Damaged)
-        KeepDamagedAside(folder);
-    store->clear();
-}
+// A change made here and not yet in the file: a key made, or a value set.
+struct Change {
+    std::vector<std::string> path;
+    bool hasValue = false;
+    Value value;
+};
 
-bool WriteAtomically(const std::string& folder, const Store& store)
-{
-    std::string path = StorePath(folder);
-    std::string temp = path + ".tmp";
-    std::string text = Serialize(store);
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    bool ok = fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-// Loads, changes and writes back the store under its lock.
-template <typename Change> LONG Modify(const std::string& folder, Change change)
-{
-    std::lock_guard<std::mutex> guard(gMutex);
-    StoreLock lock(folder, true);
-    if (!lock.held())
-        return ERROR_ACCESS_DENIED;
+// One store as this process sees it: the file as last read or written, with this process's
+// unwritten changes on top.
+struct Cached {
     Store store;
-    if (ReadStore(folder, &store) == LoadResult::Damaged) {
-        KeepDamagedAside(folder);
-        store.clear();
+    bool loaded = false;
+    FileStamp stamp;
+    std::vector<Change> pending;
+    bool rewrite = false; // the file holds damaged lines: replace it with the clean form
+    bool failureReported = false;
+};
+
+std::map<std::string, Cached> gStores; // by folder; guarded by gMutex
+
+// Keeps the damaged file as settings.reg.bak, or the first free settings.reg.bak.N when an
+// earlier backup exists: a backup is never replaced, so the user's first damage stays there.
+// settings.reg.bak, then settings.reg.bak.1, .2, ...
+std::string BackupName(const std::string& path, int n)
+{
+    std::string name = path + ".bak";
+    if (n) {
+        name += '.';
+        name += std::to_string(n);
     }
-    LONG result = change(store);
-    if (result != ERROR_SUCCESS)
-        return result;
-    return WriteAtomically(folder, store) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return name;
+}
+
+void KeepBackup(const std::string& path, const std::string& bytes)
+{
+    for (int n = 0; n < 100; ++n) {
+        std::string backup = BackupName(path, n);
+        // A copy, not a link: an editor that writes the store in place would change a link too.
+        int fd = open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        ok = fsync(fd) == 0 && ok;
+        ok = close(fd) == 0 && ok;
+        if (ok) {
+            platform::ReportProblem("settings store " + path + ": damaged version kept as " + backup);
+            return;
+        }
+        unlink(backup.c_str());
+        break;
+    }
+    platform::ReportProblem("settings store " + path + ": no backup of the damaged version could be kept");
+}
+
+// Moves a store that cannot be read at all out of the way, under the first free backup name.
+void MoveAside(const std::string& path)
+{
+    for (int n = 0; n < 100; ++n) {
+        std::string backup = BackupName(path, n);
+        if (link(path.c_str(), backup.c_str()) == 0) {
+            unlink(path.c_str());
+            platform::ReportProblem("settings store " + path + ": kept as " + backup);
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    platform::ReportProblem("settings store " + path + ": it could not be kept aside");
 }
 
 // Enters the key and its parents; true when the key itself was new.
@@ -433,6 +433,198 @@ bool AddKey(Store& store, const std::vector<std::string>& path)
     return created;
 }
 
+void Apply(Store& store, const Change& change)
+{
+    AddKey(store, change.path);
+    if (change.hasValue)
+        store[Lower(Join(change.path))].values[Lower(change.value.name)] = change.value;
+}
+
+// Reads the file when it changed since this process last saw it (or was never read), and
+// lays this process's pending changes over it. Caller holds gMutex.
+Cached& Refresh(const std::string& folder)
+{
+    Cached& cached = gStores[folder];
+    std::string path = StorePath(folder);
+    FileStamp stamp = StampOf(path);
+    if (cached.loaded && stamp == cached.stamp)
+        return cached;
+    cached.loaded = true;
+    cached.stamp = stamp;
+    cached.store.clear();
+    cached.rewrite = false;
+    if (!stamp.exists)
+        return cached;
+    struct stat st;
+    bool regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::string text;
+    bool whole = false;
+    if (regular && static_cast<size_t>(st.st_size) <= kMaxFileBytes) {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            char buffer[65536];
+            ssize_t n;
+            whole = true;
+            while ((n = read(fd, buffer, sizeof(buffer))) != 0) {
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 || text.size() + static_cast<size_t>(n) > kMaxFileBytes) {
+                    whole = false;
+                    break;
+                }
+                text.append(buffer, static_cast<size_t>(n));
+            }
+            close(fd);
+        }
+    }
+    if (!regular) {
+        platform::ReportProblem("settings store " + path + " is not a regular file; it is not read");
+    } else if (!whole) {
+        platform::ReportProblem("settings store " + path + " is too large or unreadable; its values are not used");
+        MoveAside(path);
+    } else {
+        std::vector<size_t> bad;
+        Parse(text, &cached.store, &bad);
+        if (!bad.empty()) {
+            std::string lines;
+            for (size_t i = 0; i < bad.size() && i < 5; ++i)
+                lines += (i ? ", " : "") + std::to_string(bad[i]);
+            if (bad.size() > 5)
+                lines += " and " + std::to_string(bad.size() - 5) + " more";
+            platform::ReportProblem("settings store " + path + ": damaged line" + (bad.size() > 1 ? "s " : " ") +
+                                    lines + " skipped, the other values kept");
+            KeepBackup(path, text);
+            cached.rewrite = true;
+        }
+    }
+    for (const Change& change : cached.pending)
+        Apply(cached.store, change);
+    return cached;
+}
+
+void MakeFolders(const std::string& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/')
+            mkdir(path.substr(0, i).c_str(), 0700);
+}
+
+// Holds the store's write lock (between processes) for its lifetime. A lock another process
+// keeps for longer than a few seconds is reported as in the way instead of waited for.
+class StoreLock {
+public:
+    explicit StoreLock(const std::string& folder)
+    {
+        MakeFolders(folder);
+        fd_ = open((folder + "/settings.reg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) {
+            error_ = std::strerror(errno);
+            return;
+        }
+        for (int attempt = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; ++attempt) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || attempt >= 300) {
+                error_ = errno == EWOULDBLOCK ? "another process holds its lock" : std::strerror(errno);
+                close(fd_);
+                fd_ = -1;
+                return;
+            }
+            usleep(10000);
+        }
+    }
+    ~StoreLock()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool held() const { return fd_ >= 0; }
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+bool WriteAtomically(const std::string& folder, const Store& store, std::string* error)
+{
+    std::string path = StorePath(folder);
+    std::string temp = path + ".tmp";
+    std::string text = Serialize(store);
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = n < 0 ? std::strerror(errno) : "nothing written";
+            close(fd);
+            unlink(temp.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    bool ok = fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        *error = std::strerror(errno);
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Writes this process's changes into the file, merged with what other processes wrote
+// meanwhile. Caller holds gMutex. A failure is reported once per store and the changes stay
+// pending, so a later flush may still save them.
+LONG Flush(const std::string& folder)
+{
+    Cached& cached = gStores[folder];
+    if (cached.pending.empty() && !cached.rewrite)
+        return ERROR_SUCCESS;
+    StoreLock lock(folder);
+    std::string error = lock.error();
+    if (lock.held()) {
+        Cached& current = Refresh(folder);
+        if (WriteAtomically(folder, current.store, &error)) {
+            current.pending.clear();
+            current.rewrite = false;
+            current.stamp = StampOf(StorePath(folder));
+            current.failureReported = false;
+            return ERROR_SUCCESS;
+        }
+    }
+    if (!cached.failureReported) {
+        cached.failureReported = true;
+        platform::ReportProblem("settings could not be saved to " + StorePath(folder) + ": " + error);
+    }
+    return ERROR_ACCESS_DENIED;
+}
+
+void FlushAll()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (auto& entry : gStores)
+        Flush(entry.first);
+}
+
+// Unsaved changes reach the file when the process ends normally.
+void EnsureExitFlush()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(FlushAll); });
+}
+
+void Record(Cached& cached, Change change)
+{
+    EnsureExitFlush();
+    Apply(cached.store, change);
+    cached.pending.push_back(std::move(change));
+}
+
 } // namespace
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
@@ -443,10 +635,11 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
     OpenKey open;
     if (!Resolve(key, subKey, &open))
         return key == HKEY_CURRENT_USER ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
-    Store store;
-    LoadForReading(open.folder, &store);
-    if (!store.count(Lower(Join(open.path))))
-        return ERROR_FILE_NOT_FOUND;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!Refresh(open.folder).store.count(Lower(Join(open.path))))
+            return ERROR_FILE_NOT_FOUND;
+    }
     *result = NewHandle(open);
     return ERROR_SUCCESS;
 }
@@ -462,13 +655,17 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, LPSEC
     OpenKey open;
     if (!Resolve(key, subKey, &open))
         return key == HKEY_CURRENT_USER ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE;
-    bool created = false;
-    LONG status = Modify(open.folder, [&](Store& store) {
-        created = AddKey(store, open.path);
-        return ERROR_SUCCESS;
-    });
-    if (status != ERROR_SUCCESS)
-        return status;
+    bool created;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        Cached& cached = Refresh(open.folder);
+        created = !cached.store.count(Lower(Join(open.path)));
+        if (created) {
+            Change change;
+            change.path = open.path;
+            Record(cached, std::move(change));
+        }
+    }
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = NewHandle(open);
@@ -482,15 +679,24 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
     OpenKey open;
     if (key == HKEY_CURRENT_USER || !Resolve(key, nullptr, &open))
         return ERROR_INVALID_HANDLE;
-    Value value;
-    value.name = valueName ? valueName : "";
-    value.type = type;
-    value.bytes.assign(reinterpret_cast<const char*>(data), size);
-    return Modify(open.folder, [&](Store& store) {
-        AddKey(store, open.path); // the key may have gone from the file meanwhile
-        store[Lower(Join(open.path))].values[Lower(value.name)] = value;
-        return ERROR_SUCCESS;
-    });
+    Change change;
+    change.path = open.path;
+    change.hasValue = true;
+    change.value.name = valueName ? valueName : "";
+    change.value.type = type;
+    change.value.bytes.assign(reinterpret_cast<const char*>(data), size);
+    std::lock_guard<std::mutex> lock(gMutex);
+    Cached& cached = Refresh(open.folder);
+    // A value set to what it holds already changes nothing, so it costs no write.
+    auto k = cached.store.find(Lower(Join(open.path)));
+    if (k != cached.store.end()) {
+        auto v = k->second.values.find(Lower(change.value.name));
+        if (v != k->second.values.end() && v->second.name == change.value.name && v->second.type == type &&
+            v->second.bytes == change.value.bytes)
+            return ERROR_SUCCESS;
+    }
+    Record(cached, std::move(change));
+    return ERROR_SUCCESS;
 }
 
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
@@ -500,8 +706,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
     OpenKey open;
     if (key == HKEY_CURRENT_USER || !Resolve(key, nullptr, &open))
         return ERROR_INVALID_HANDLE;
-    Store store;
-    LoadForReading(open.folder, &store);
+    std::lock_guard<std::mutex> lock(gMutex);
+    const Store& store = Refresh(open.folder).store;
     auto k = store.find(Lower(Join(open.path)));
     if (k == store.end())
         return ERROR_FILE_NOT_FOUND;
@@ -524,6 +730,15 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
     return ERROR_SUCCESS;
 }
 
+LONG RegFlushKey(HKEY key)
+{
+    OpenKey open;
+    if (key == HKEY_CURRENT_USER || !Resolve(key, nullptr, &open))
+        return ERROR_INVALID_HANDLE;
+    std::lock_guard<std::mutex> lock(gMutex);
+    return Flush(open.folder);
+}
+
 LONG RegCloseKey(HKEY key)
 {
     if (key == HKEY_CURRENT_USER)
@@ -532,6 +747,19 @@ LONG RegCloseKey(HKEY key)
     auto* open = reinterpret_cast<OpenKey*>(key);
     if (!gOpenKeys.erase(open))
         return ERROR_INVALID_HANDLE;
+    std::string folder = open->folder;
     delete open;
+    // A failed write is reported by the flush; closing the handle itself succeeds.
+    Flush(folder);
     return ERROR_SUCCESS;
 }
+
+namespace platform {
+void FlushRegistry() { FlushAll(); }
+
+void ForgetRegistryCache()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gStores.clear();
+}
+} // namespace platform

@@ -1,10 +1,14 @@
 #pragma once
 // Registry stand-in: HKEY_CURRENT_USER only; any value type (the system uses REG_DWORD and
 // REG_SZ); nested keys, created as needed. A key "SOFTWARE\<maker>\<product>[\...]" lives in
-// one file, $XDG_CONFIG_HOME/<maker>/<product>/settings.reg (default ~/.config), which every
-// write replaces atomically under a lock; sub-keys are sections of that file. Keys outside
-// that form do not exist and cannot be made. A damaged file reads as empty and is kept aside
-// as settings.reg.bak.
+// one file, $XDG_CONFIG_HOME/<maker>/<product>/settings.reg (default ~/.config); sub-keys are
+// sections of that file. Keys outside that form do not exist and cannot be made.
+// Each process keeps the store in memory: a read re-reads the file only when another process
+// changed it; changes are written (atomically, under a lock between processes, merged with
+// the other processes' changes) when a key is closed or flushed and at exit. A damaged line
+// is skipped and reported, the rest kept; the damaged file is kept as settings.reg.bak (or
+// the first free settings.reg.bak.N: a backup is never replaced). A store that cannot be
+// written is reported once.
 // Not provided: other hives, enumeration, deletion, security attributes, notifications,
 // key classes (accepted and ignored).
 #include "platform/win32/WinTypes.h"
@@ -36,4 +40,13 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
                      LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+LONG RegFlushKey(HKEY key);
 LONG RegCloseKey(HKEY key);
+
+namespace platform {
+// Writes every store's unsaved changes now (for an end that skips the exit handlers).
+void FlushRegistry();
+// Test hook: forgets what this process holds in memory, unsaved changes included (as a new
+// process would start).
+void ForgetRegistryCache();
+} // namespace platform

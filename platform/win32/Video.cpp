@@ -1,7 +1,9 @@
 #include "platform/win32/Video.h"
+#include "platform/win32/DisplayGuard.h"
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -58,13 +60,23 @@ bool EnsureVideo()
     // Window surfaces (what the software device presents into) stay native: an accelerated
     // one would make SDL re-create the window, which the desktop then places anew.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The headless drivers are for tests: used only when the environment names them, never
+    // picked because no display could be opened (the program would run unseen for ever).
+    const char* named = std::getenv("SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SDL_Log("video: %s; continuing without a display", SDL_GetError());
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return false;
+        std::fprintf(stderr, "No display could be opened (%s). Start the program on a graphical desktop, "
+                             "with DISPLAY or WAYLAND_DISPLAY set.\n", SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (IsHeadlessDriver(driver) && !(named && std::strstr(named, driver))) {
+        std::fprintf(stderr, "No display could be opened (only the \"%s\" video driver started). Start the program "
+                             "on a graphical desktop, with DISPLAY or WAYLAND_DISPLAY set.\n", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
     }
     gRunning = true;
+    platform::InstallDisplayGuards();
     ReadDisplay();
     return true;
 }

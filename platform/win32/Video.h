@@ -1,10 +1,11 @@
 #pragma once
 // Shared by the window, cursor, clipboard and system-information stand-ins: the SDL video
-// subsystem, started once on first use (from the main thread), with the dummy driver as the
-// fallback when no display can be opened. Only platform/ uses this.
+// subsystem, started once on first use (from the main thread). The dummy and offscreen
+// drivers run only when SDL_VIDEODRIVER names them (the tests do); without a display the
+// start fails with a message on stderr. Only platform/ uses this.
 namespace platform {
 
-// Starts SDL video when it is not running yet; false when not even the dummy driver starts.
+// Starts SDL video when it is not running yet; false when no display can be opened.
 bool EnsureVideo();
 
 // Whether a real display is there: false under the dummy or offscreen driver, and, before

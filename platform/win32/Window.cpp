@@ -194,7 +194,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     record.clientWidth = std::max(0, width - record.frame.left - record.frame.right);
     record.clientHeight = std::max(0, height - record.frame.top - record.frame.bottom);
 
-    if (HasSDLWindow(style) && platform::EnsureVideo()) {
+    if (HasSDLWindow(style)) {
+        // A visible window needs a display: without one it fails instead of running unseen.
+        if (!platform::EnsureVideo()) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (record.fullScreen) {
             platform::DisplayInfo display = platform::GetDisplayInfo();

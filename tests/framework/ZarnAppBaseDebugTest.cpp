@@ -14,6 +14,8 @@
 #include "sound/DSoundManager.h"
 #include "widgets/Widget.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -453,6 +455,20 @@ TEST_F(DebugKeysTest, DumpThumbnailIsANearestNeighbourSample)
     for (const Probe& p : probes)
         EXPECT_TRUE(near(thumb->bits[p.y * 64 + p.x], p.colour))
             << p.x << "," << p.y << " " << std::hex << thumb->bits[p.y * 64 + p.x];
+}
+
+TEST_F(DebugKeysTest, DumpOnAFreshSetUpMakesThePrivateDataFolder)
+{
+    // The data folder of a first run does not exist yet.
+    const std::string fresh = ovltest::TempRoot() + "/fresh/Travok/Ovelindra 3/";
+    SetAppDataFolder(fresh);
+    NewImage(2, 2, std::vector<uint32_t>(4, 0xFF102030));
+    app->DumpImageList();
+    SetAppDataFolder(dataFolder);
+    EXPECT_TRUE(ovltest::FileExists(fresh + "_dump/imagelist.html"));
+    struct stat st;
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(DebugKeysTest, DumpWithOnlyRenderTargetsHasOnlyTheTotals)

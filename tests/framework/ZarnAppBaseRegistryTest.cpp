@@ -1,12 +1,17 @@
 // The settings in the registry: the first run, the round trip, the mended percent rounding,
 // clamping on read, the string terminator, failed writes and screensaver mode.
 #include "tests/framework/AppTestSupport.h"
+#include "tests/support/TestSupport.h"
 
+#include "framework/Debug.h"
+#include "platform/win32/Debug.h"
+#include "platform/win32/DisplayGuard.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -301,4 +306,47 @@ TEST(RegistrySettings, ScreensaverReadsButNeverWrites)
     ASSERT_TRUE(ReadRawDword("MusicVolume", &value));
     EXPECT_EQ(value, 40u);
     EXPECT_FALSE(ReadRawDword("InProgress", &value));
+}
+
+TEST(RegistrySettings, ALostDisplaySavesTheSettingsOnTheWayOut)
+{
+    // Forked, not started anew: the child must use this process's settings folder.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            apptest::TestApp app;
+            app.ReadFromRegistry();
+            app.windowed = 0; // chosen during the run, not yet saved
+            app.musicVolume = 0.4;
+            platform::OnDisplayLost();
+        },
+        ::testing::ExitedWithCode(1), "connection to the display was lost");
+    GTEST_FLAG_SET(death_test_style, style);
+    DWORD screenMode = 9, inProgress = 9, music = 0;
+    ASSERT_TRUE(ReadRawDword("ScreenMode", &screenMode));
+    ASSERT_TRUE(ReadRawDword("InProgress", &inProgress));
+    ASSERT_TRUE(ReadRawDword("MusicVolume", &music));
+    EXPECT_EQ(screenMode, 1u);
+    EXPECT_EQ(inProgress, 0u);
+    EXPECT_EQ(music, 40u);
+}
+
+TEST(RegistrySettings, PlatformProblemsReachTheDebugLog)
+{
+    apptest::TestApp app;
+    EnableLogFile(true, "ProblemLog");
+    const std::string path = gLogFilePath;
+    std::remove(path.c_str());
+    testing::internal::CaptureStderr();
+    platform::ReportProblem("settings could not be saved to somewhere");
+    std::string err = testing::internal::GetCapturedStderr();
+    DisableLogFile();
+    EXPECT_NE(err.find("settings could not be saved to somewhere"), std::string::npos);
+    std::string bytes = ovltest::ReadFile(path);
+    std::string narrow;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        narrow += bytes[i];
+    EXPECT_NE(narrow.find("settings could not be saved to somewhere\r\n"), std::string::npos) << narrow;
+    std::remove(path.c_str());
 }

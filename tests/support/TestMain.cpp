@@ -11,6 +11,23 @@
 
 namespace ovltest { extern std::string gTempRoot; }
 
+namespace {
+
+pid_t gRootOwner = 0;
+
+// Removes this process's private folder. Exit and death tests end their child processes
+// through exit(), past the end of main: the folder goes then too. A forked child shares its
+// parent's folder and leaves it alone.
+void RemoveTempRoot()
+{
+    if (getpid() != gRootOwner || ovltest::gTempRoot.empty() || std::getenv("OVL_KEEP_TEST_DIR"))
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(ovltest::gTempRoot, ec); // does not follow symbolic links
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -23,6 +40,8 @@ int main(int argc, char** argv)
     }
     std::string root = pattern;
     ovltest::gTempRoot = root;
+    gRootOwner = getpid();
+    std::atexit(RemoveTempRoot);
     for (const char* sub : {"home", "config", "data", "runtime", "work"})
         std::filesystem::create_directories(root + "/" + sub);
     setenv("HOME", (root + "/home").c_str(), 1);
@@ -35,10 +54,6 @@ int main(int argc, char** argv)
     }
 
     int result = RUN_ALL_TESTS();
-
-    if (!std::getenv("OVL_KEEP_TEST_DIR")) {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec); // does not follow symbolic links
-    }
+    RemoveTempRoot();
     return result;
 }

@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -360,13 +362,32 @@ TEST_F(EventPumpTest, FocusMinimiseRestoreMoveAndClose)
     EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
 }
 
+TEST(EventPumpSignalTest, ASecondSignalBeforeTheFirstIsTakenEndsAtOnce)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        platform::InstallSessionEndHandler();
+        raise(SIGINT); // waits for the pump, which never comes
+        raise(SIGHUP);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
 TEST_F(EventPumpTest, SessionEndDisplayChangeAndExposure)
 {
     gPassToDefault = false;
     // SIGTERM (the session ending) arrives as WM_ENDSESSION instead of ending the process.
-    ASSERT_EQ(raise(SIGTERM), 0);
-    Pump();
-    ExpectMessages({{WM_ENDSESSION, TRUE, 0, false}}, "SIGTERM");
+    // So do Ctrl+C in the terminal (SIGINT) and a closed terminal (SIGHUP).
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        gReceived.clear();
+        ASSERT_EQ(raise(sig), 0);
+        Pump();
+        ExpectMessages({{WM_ENDSESSION, TRUE, 0, false}}, strsignal(sig));
+    }
 
     gReceived.clear();
     SDL_Event quit = {};

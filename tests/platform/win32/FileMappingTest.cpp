@@ -2,12 +2,16 @@
 
 #include "platform/win32/Errors.h"
 #include "platform/win32/Files.h"
+#include "platform/win32/PathMap.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,12 +36,24 @@ TEST(FileMapping, OpenRefusals)
         {"a folder", "folder", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {"writing", "folder/file.bin", GENERIC_WRITE, OPEN_EXISTING, ERROR_INVALID_PARAMETER},
         {"other disposition", "folder/file.bin", GENERIC_READ, 1, ERROR_INVALID_PARAMETER},
+        // Opening these for reading would block or never end: refused at once.
+        {"a FIFO", "fifo", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {"a device", "/dev/zero", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
     };
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
     for (const Case& c : cases) {
         SetLastError(0);
         EXPECT_EQ(CreateFileA(c.path, c.access, 0, nullptr, c.disposition, 0, nullptr), INVALID_HANDLE_VALUE) << c.name;
         EXPECT_EQ(GetLastError(), c.error) << c.name;
     }
+    // The stream opener of loose files refuses them for reading in the same way.
+    for (const char* path : {"fifo", "/dev/zero", "folder"})
+        EXPECT_EQ(platform::OpenStream(path, "rb"), nullptr) << path;
+    FILE* file = platform::OpenStream("folder/file.bin", "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fgetc(file), 'x');
+    std::fclose(file);
+    std::remove("fifo");
 }
 
 TEST(FileMapping, MapsAFileReadOnly)

@@ -3,10 +3,14 @@
 #include "platform/win32/FontEngine.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/GdiFonts.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 TEST(GdiFonts, LogFontRoundTripsThroughTheHandle)
 {
@@ -120,4 +124,31 @@ TEST(GdiFonts, FacesAreFoundBySubstitutionAndStylesMadeUpWhenMissing)
     // Characters the face lacks and code points beyond Unicode still advance (the missing-glyph box).
     EXPECT_GT(regular->Advance(0x10FFFF), 0);
     EXPECT_GT(regular->Advance(0xFFFFFFFFu), 0);
+}
+
+TEST(GdiFontsDeathTest, WithNoFontsConfiguredTheDejaVuFilesStandIn)
+{
+    // A fresh process: fontconfig reads its configuration once.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string config = ovltest::TempRoot() + "/no-fonts.conf";
+            ovltest::WriteFile(config, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + ovltest::TempRoot() +
+                                           "/fc-cache</cachedir></fontconfig>\n");
+            setenv("FONTCONFIG_FILE", config.c_str(), 1);
+            testing::internal::CaptureStderr();
+            auto regular = platform::OpenScaledFace("Tahoma", -16, FW_NORMAL, false);
+            auto bold = platform::OpenScaledFace("Arial Unicode MS", -16, FW_BOLD, false);
+            std::string err = testing::internal::GetCapturedStderr();
+            platform::FontGlyph glyph;
+            bool drawn = regular && bold && regular->RenderGlyph('A', &glyph) &&
+                         std::any_of(glyph.coverage.begin(), glyph.coverage.end(), [](uint8_t c) { return c > 128; });
+            bool files = regular && bold &&
+                         regular->FilePath() == "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" &&
+                         bold->FilePath() == "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+            size_t first = err.find("offers no fonts");
+            bool once = first != std::string::npos && err.find("offers no fonts", first + 1) == std::string::npos;
+            std::exit((drawn ? 0 : 1) | (files ? 0 : 2) | (once ? 0 : 4));
+        },
+        ::testing::ExitedWithCode(0), "");
 }

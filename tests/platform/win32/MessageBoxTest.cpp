@@ -72,4 +72,18 @@ TEST(MessageBoxTest, HookSeesTheBoxAndChoosesTheButton)
     EXPECT_NE(err.find("Connection Failed"), std::string::npos);
 }
 
+TEST(MessageBoxDeathTest, ABoxThatCannotBeShownLeavesItsTextOnStderr)
+{
+    // A display is named, but there is none to show the box on.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("DISPLAY", ":1999", 1);
+            int answer = MessageBoxA(nullptr, "The text of the box", "The caption", MB_OK | MB_ICONERROR);
+            std::exit(answer == IDOK ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "\\[The caption\\] The text of the box\n\\(the message box could not be shown");
+}
+
 } // namespace

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +58,19 @@ bool ReadValue(const char* keyPath, const char* name, DWORD* type, std::string* 
     return true;
 }
 
-TEST(RegistryTest, RoundTripOfNumbersTextsAndNestedKeys)
+// The file as a fresh process finds it.
+void StartAfresh() { platform::ForgetRegistryCache(); }
+
+struct RegistryTest : ::testing::Test {
+    void SetUp() override { StartAfresh(); }
+    void TearDown() override
+    {
+        StartAfresh();
+        std::filesystem::remove_all(ovltest::TempRoot() + "/config/Travok");
+    }
+};
+
+TEST_F(RegistryTest, RoundTripOfNumbersTextsAndNestedKeys)
 {
     DWORD disposition = 0;
     HKEY app = Create(kAppKey, &disposition);
@@ -126,7 +143,7 @@ TEST(RegistryTest, RoundTripOfNumbersTextsAndNestedKeys)
     EXPECT_FALSE(ovltest::FileExists(StoreFile() + ".tmp"));
 }
 
-TEST(RegistryTest, MissingKeysValuesAndForeignPaths)
+TEST_F(RegistryTest, MissingKeysValuesAndForeignPaths)
 {
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kAppKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
@@ -152,69 +169,216 @@ TEST(RegistryTest, MissingKeysValuesAndForeignPaths)
     EXPECT_EQ(RegSetValueExA(app, "X", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_INVALID_HANDLE);
 }
 
-TEST(RegistryTest, DamagedStoreReadsEmptyIsKeptAsideAndIsReplaced)
+DWORD ReadDword(const char* name)
 {
-    const std::string damaged[] = {
-        std::string("\x00\x01\xff garbage", 12),
-        "\"Value\"=dword:00000001\n",                     // a value before any key
-        "[\"\"]\n\"Value\"=dword:0001\n",                  // a short number
-        "[\"\"]\n\"Value\"=sz:\"unterminated\n",
-        "[\"\"]\n\"Value\"=sz:\"bad \\q escape\"\n",
-        "[\"\"]\n\"Value\"=hex(99999999999):00\n",
-        "[\"\"\n",
+    DWORD type = 0;
+    std::string bytes;
+    DWORD value = 0xDEADBEEF;
+    if (ReadValue(kAppKey, name, &type, &bytes) && type == REG_DWORD && bytes.size() == 4)
+        std::memcpy(&value, bytes.data(), 4);
+    return value;
+}
+
+TEST_F(RegistryTest, DamagedLinesAreSkippedAndEveryGoodValueKept)
+{
+    const std::string good = "[\"\"]\n\"Before\"=dword:00000001\n";
+    const std::string after = "\"After\"=dword:00000002\n";
+    struct Case {
+        const char* name;
+        std::string bad;
+        bool afterKept; // a damaged section line leaves the values below it keyless
+        const char* lines;
     };
-    for (const std::string& content : damaged) {
-        SCOPED_TRACE(content);
+    const Case cases[] = {
+        {"binary garbage", std::string("\x00\x01\xff garbage\n", 12), true, "line 3 "},
+        {"short number", "\"Value\"=dword:0001\n", true, "line 3 "},
+        {"unterminated text", "\"Value\"=sz:\"unterminated\n", true, "line 3 "},
+        {"bad escape", "\"Value\"=sz:\"bad \\q escape\"\n", true, "line 3 "},
+        {"type out of range", "\"Value\"=hex(99999999999):00\n", true, "line 3 "},
+        {"damaged section", "[\"\"\n", false, "lines 3, 4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        std::filesystem::remove_all(ovltest::TempRoot() + "/config/Travok");
+        const std::string content = good + c.bad + after;
         ASSERT_TRUE(ovltest::WriteFile(StoreFile(), content));
-        std::remove((StoreFile() + ".bak").c_str());
 
         testing::internal::CaptureStderr();
-        HKEY key = nullptr;
-        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kAppKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-        testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(ovltest::FileExists(StoreFile()));
+        EXPECT_EQ(ReadDword("Before"), 1u);
+        EXPECT_EQ(ReadDword("After"), c.afterKept ? 2u : 0xDEADBEEFu);
+        std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find(c.lines), std::string::npos) << report;
         EXPECT_EQ(ovltest::ReadFile(StoreFile() + ".bak"), content);
 
+        // The next save writes the clean form and leaves the backup alone.
         HKEY app = Create(kAppKey);
         SetDword(app, "DataVersion", 3);
         RegCloseKey(app);
-        DWORD type = 0;
-        std::string bytes;
-        ASSERT_TRUE(ReadValue(kAppKey, "DataVersion", &type, &bytes));
-        EXPECT_EQ(type, REG_DWORD);
+        StartAfresh();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadDword("DataVersion"), 3u);
+        EXPECT_EQ(ReadDword("Before"), 1u);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(ovltest::ReadFile(StoreFile() + ".bak"), content);
     }
 }
 
-TEST(RegistryTest, EveryCallSeesTheFileAsAnotherProcessLeftIt)
+TEST_F(RegistryTest, LinesEndingInCarriageReturnsReadAsTheyStand)
+{
+    ASSERT_TRUE(ovltest::WriteFile(StoreFile(), "# edited by hand\r\n[\"\"]\r\n\"MusicVolume\"=dword:00000046\r\n"
+                                                "\"Name\"=sz:\"text\"\r\n"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadDword("MusicVolume"), 70u);
+    DWORD type = 0;
+    std::string bytes;
+    EXPECT_TRUE(ReadValue(kAppKey, "Name", &type, &bytes));
+    EXPECT_EQ(bytes, "text");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(ovltest::FileExists(StoreFile() + ".bak"));
+}
+
+TEST_F(RegistryTest, ABackupIsNeverReplacedByALaterDamage)
+{
+    const std::string first = "[\"\"]\n\"MusicVolume\"=dword:00000046\nfirst damage\n";
+    const std::string second = "[\"\"]\n\"MusicVolume\"=dword:00000046\nsecond damage\n";
+    const std::string third = "[\"\"]\nthird damage\n";
+    for (const std::string& content : {first, second, third}) {
+        ASSERT_TRUE(ovltest::WriteFile(StoreFile(), content));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadDword("MusicVolume"), content == third ? 0xDEADBEEFu : 70u);
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(ovltest::ReadFile(StoreFile() + ".bak"), first);
+    EXPECT_EQ(ovltest::ReadFile(StoreFile() + ".bak.1"), second);
+    EXPECT_EQ(ovltest::ReadFile(StoreFile() + ".bak.2"), third);
+}
+
+TEST_F(RegistryTest, ChangesAreWrittenWhenTheKeyIsFlushedOrClosed)
+{
+    HKEY app = Create(kAppKey);
+    SetDword(app, "MusicVolume", 70);
+    // Held in memory: the file does not have it yet, this process reads it all the same.
+    EXPECT_EQ(ovltest::ReadFile(StoreFile()).find("MusicVolume"), std::string::npos);
+    EXPECT_EQ(ReadDword("MusicVolume"), 70u);
+    EXPECT_EQ(RegFlushKey(app), ERROR_SUCCESS);
+    EXPECT_NE(ovltest::ReadFile(StoreFile()).find("\"MusicVolume\"=dword:00000046"), std::string::npos);
+
+    SetDword(app, "SfxVolume", 20);
+    EXPECT_EQ(ovltest::ReadFile(StoreFile()).find("SfxVolume"), std::string::npos);
+    RegCloseKey(app);
+    EXPECT_NE(ovltest::ReadFile(StoreFile()).find("\"SfxVolume\"=dword:00000014"), std::string::npos);
+
+    // Setting what is stored already rewrites nothing (the file stays the same file).
+    struct stat before, after;
+    ASSERT_EQ(stat(StoreFile().c_str(), &before), 0);
+    app = Create(kAppKey);
+    SetDword(app, "SfxVolume", 20);
+    RegCloseKey(app);
+    ASSERT_EQ(stat(StoreFile().c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_FALSE(ovltest::FileExists(StoreFile() + ".tmp"));
+}
+
+TEST_F(RegistryTest, AnotherProcessesChangesAreSeenAndMerged)
 {
     HKEY app = Create(kAppKey);
     SetDword(app, "InProgress", 1);
+    ASSERT_EQ(RegFlushKey(app), ERROR_SUCCESS);
+    SetDword(app, "Pending", 5); // not in the file yet when the other process writes
     pid_t pid = fork();
     if (pid == 0) {
+        platform::ForgetRegistryCache();
         HKEY child = nullptr;
         DWORD zero = 0;
         bool ok = RegOpenKeyExA(HKEY_CURRENT_USER, kAppKey, 0, KEY_WRITE, &child) == ERROR_SUCCESS &&
                   RegSetValueExA(child, "InProgress", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), 4) ==
                       ERROR_SUCCESS &&
                   RegSetValueExA(child, "Other", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 1) == ERROR_SUCCESS;
+        ok = RegCloseKey(child) == ERROR_SUCCESS && ok;
         _exit(ok ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    DWORD value = 9;
-    DWORD size = 4;
+    EXPECT_EQ(ReadDword("InProgress"), 0u);
+    EXPECT_EQ(ReadDword("Pending"), 5u);
+    RegCloseKey(app);
+    StartAfresh();
+    EXPECT_EQ(ReadDword("InProgress"), 0u);
+    EXPECT_EQ(ReadDword("Pending"), 5u);
     DWORD type = 0;
-    ASSERT_EQ(RegQueryValueExA(app, "InProgress", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
-              ERROR_SUCCESS);
-    EXPECT_EQ(value, 0u);
-    // A write from here keeps what the other process wrote.
-    SetDword(app, "MouseSpeed", 12);
     std::string bytes;
     EXPECT_TRUE(ReadValue(kAppKey, "Other", &type, &bytes));
     EXPECT_EQ(bytes, "x");
+}
+
+TEST_F(RegistryTest, UnsavedChangesAreWrittenAtExit)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        platform::ForgetRegistryCache();
+        HKEY child = Create(kAppKey);
+        DWORD value = 9;
+        RegSetValueExA(child, "MouseSpeed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+        std::exit(0); // the key is never closed
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadDword("MouseSpeed"), 9u);
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeWrittenIsReportedOnce)
+{
+    // The maker's folder is a file: nothing can be made below it.
+    ASSERT_TRUE(ovltest::WriteFile(ovltest::TempRoot() + "/config/Travok", "not a folder"));
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        HKEY app = Create(kAppKey);
+        SetDword(app, "Value", static_cast<DWORD>(i));
+        EXPECT_EQ(RegFlushKey(app), ERROR_ACCESS_DENIED);
+        RegCloseKey(app);
+    }
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("settings could not be saved"), std::string::npos) << report;
+    EXPECT_EQ(report.find("settings could not be saved"), report.rfind("settings could not be saved")) << report;
+    std::filesystem::remove(ovltest::TempRoot() + "/config/Travok");
+}
+
+TEST_F(RegistryTest, ALockHeldElsewhereIsReportedInsteadOfWaitedForEver)
+{
+    HKEY app = Create(kAppKey);
+    SetDword(app, "Value", 1);
+    ASSERT_EQ(RegFlushKey(app), ERROR_SUCCESS);
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open((StoreFile() + ".lock").c_str(), O_RDWR);
+        bool ok = fd >= 0 && flock(fd, LOCK_EX) == 0;
+        char c = ok ? 'y' : 'n';
+        (void)!write(held[1], &c, 1);
+        sleep(10); // killed by the test
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    SetDword(app, "Value", 2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RegFlushKey(app), ERROR_ACCESS_DENIED);
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("lock"), std::string::npos) << report;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(held[0]);
+    close(held[1]);
+    // The change was kept and is saved once the lock is free.
+    EXPECT_EQ(RegFlushKey(app), ERROR_SUCCESS);
     RegCloseKey(app);
+    StartAfresh();
+    EXPECT_EQ(ReadDword("Value"), 2u);
 }
 
 } // namespace
