@@ -35,6 +35,12 @@ V ContentValue(const ContentTable<V>& table, const wchar_t* name)
 
 bool ContentLoaded() { return !gZarnApp || gZarnApp->loaded; }
 
+} // namespace
+
+void ForgetButtonOpacityThreshold() { gOpacityThreshold = kThresholdUnread; }
+
+namespace {
+
 int32_t OpacityThreshold()
 {
     if (gOpacityThreshold != kThresholdUnread)

@@ -14,6 +14,9 @@ class ButtonListener;
 class Font;
 class Image;
 
+// The pixel hit test's opacity threshold is read once for the run; this forgets it (tests).
+void ForgetButtonOpacityThreshold();
+
 class ButtonWidget : public Widget, public RemovalWidget {
 public:
     std::wstring label;
