@@ -37,7 +37,8 @@ OVL_AVX2_FN __m256i RowMix(__m256i a, __m256i b, int shift, __m256i gx, __m256i 
     const __m256i pairs = _mm256_set1_epi32(0x00FF00FF);
     const __m256i pa = _mm256_and_si256(_mm256_srli_epi32(a, shift), pairs);
     const __m256i pb = _mm256_and_si256(_mm256_srli_epi32(b, shift), pairs);
-    return _mm256_add_epi32(_mm256_mullo_epi32(pa, gx), _mm256_mullo_epi32(pb, fx));
+    // 16-bit products are exact here (at most 255 x 256), and so is their sum.
+    return _mm256_add_epi16(_mm256_mullo_epi16(pa, gx), _mm256_mullo_epi16(pb, fx));
 }
 
 // One channel of the two row mixes (the low or the high 16 bits), mixed down the column.
@@ -76,8 +77,10 @@ OVL_AVX2_FN void SampleLinear8(const uint32_t* base, int pitch, int width, int h
     const __m256i c10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(y0, x1), 4);
     const __m256i c01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(y1, x0), 4);
     const __m256i c11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(y1, x1), 4);
-    const __m256i top02 = RowMix(c00, c10, 0, gx, fx), top13 = RowMix(c00, c10, 8, gx, fx);
-    const __m256i bottom02 = RowMix(c01, c11, 0, gx, fx), bottom13 = RowMix(c01, c11, 8, gx, fx);
+    // The column weights in both 16-bit halves of a lane, for the two channels of a pair.
+    const __m256i gx2 = _mm256_or_si256(gx, _mm256_slli_epi32(gx, 16)), fx2 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+    const __m256i top02 = RowMix(c00, c10, 0, gx2, fx2), top13 = RowMix(c00, c10, 8, gx2, fx2);
+    const __m256i bottom02 = RowMix(c01, c11, 0, gx2, fx2), bottom13 = RowMix(c01, c11, 8, gx2, fx2);
     const __m256i blue = ColumnMix(top02, bottom02, false, gy, fy), red = ColumnMix(top02, bottom02, true, gy, fy);
     const __m256i green = ColumnMix(top13, bottom13, false, gy, fy), alpha = ColumnMix(top13, bottom13, true, gy, fy);
     const __m256i pixel = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(green, 8)),
