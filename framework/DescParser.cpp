@@ -4,6 +4,9 @@
 
 namespace {
 
+// Far deeper than any descriptor needs, far shallower than the stack allows.
+constexpr int kMaxListDepth = 256;
+
 bool IsQuote(wchar_t c) { return c == L'\'' || c == L'"'; }
 
 bool IsSeparator(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L','; }
@@ -164,9 +167,18 @@ bool DescParser::ParseToList(const std::wstring& text, ListDataElement* target, 
                 Fail(L"Unexpected List Start");
                 return false;
             }
+            // Each level is a frame here and in the list's destructor and copy: a deep nest
+            // from a damaged or hostile file would overflow the stack.
+            if (listDepth_ >= kMaxListDepth) {
+                Fail(L"Lists Nested Too Deeply");
+                return false;
+            }
             auto* list = new ListDataElement();
             target->items.push_back(list);
-            if (!ParseToList(text, list, true, position))
+            ++listDepth_;
+            const bool parsed = ParseToList(text, list, true, position);
+            --listDepth_;
+            if (!parsed)
                 return false;
             continue;
         }

@@ -38,4 +38,6 @@ public:
 
 private:
     void FailDereference(const std::wstring& name);
+
+    int listDepth_ = 0; // lists open in the statement being parsed
 };

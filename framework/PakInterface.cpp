@@ -174,10 +174,7 @@ int PakInterface::FRead(void* buffer, size_t elementSize, size_t count, PakFile*
         return 0;
     size_t left = static_cast<size_t>(file->entry->size - file->position);
     size_t n = count <= left / elementSize ? elementSize * count : left; // the product cannot overflow
-    const uint8_t* source = EntryData(file) + file->position;
-    uint8_t* target = static_cast<uint8_t*>(buffer);
-    for (size_t i = 0; i < n; ++i)
-        target[i] = source[i] ^ kPakScrambleKey;
+    XorWithPakKey(EntryData(file) + file->position, static_cast<uint8_t*>(buffer), n);
     file->position += static_cast<int32_t>(n);
     return static_cast<int>(n / elementSize);
 }

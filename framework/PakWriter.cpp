@@ -26,8 +26,7 @@ void PutLE32(std::string* out, uint32_t value)
 
 void Scramble(char* bytes, size_t length)
 {
-    for (size_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<char>(static_cast<uint8_t>(bytes[i]) ^ kPakScrambleKey);
+    XorWithPakKey(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<uint8_t*>(bytes), length);
 }
 
 bool ReadWholeFile(const std::string& path, std::string* out)

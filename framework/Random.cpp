@@ -36,6 +36,22 @@ float RandomGenerator::NextFloat(float range)
     return static_cast<float>(static_cast<double>(Next()) / 2147483647.0 * range);
 }
 
+int32_t RandomGenerator::NextRange(int32_t min, int32_t max)
+{
+    if (max == min)
+        return min;
+    // Unsigned arithmetic: a range wider than 2^31 must not overflow.
+    const uint32_t range = static_cast<uint32_t>(max) - static_cast<uint32_t>(min);
+    return static_cast<int32_t>(static_cast<uint32_t>(min) + Next() % range);
+}
+
+float RandomGenerator::NextFloatRange(float min, float max)
+{
+    if (max == min)
+        return min;
+    return static_cast<float>(min + static_cast<double>(Next()) / 2147483647.0 * (static_cast<double>(max) - min));
+}
+
 int RandInt(int range)
 {
     if (range == 0)

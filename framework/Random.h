@@ -12,6 +12,12 @@ public:
     uint32_t Next();
     uint32_t NextBelow(uint32_t n);
     float NextFloat(float range);
+    // min + (next modulo (max - min)), the difference taken as unsigned; min when max equals
+    // min, without drawing.
+    int32_t NextRange(int32_t min, int32_t max);
+    // min + next / 2147483647 x (max - min): min to max, both ends possible; min when max
+    // equals min, without drawing.
+    float NextFloatRange(float min, float max);
 };
 
 extern RandomGenerator gRandom;

@@ -28,6 +28,11 @@ struct FRect {
 
     FRect() = default;
     FRect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
+    FRect(const Rect& r)
+        : x(static_cast<float>(r.x)), y(static_cast<float>(r.y)), width(static_cast<float>(r.width)),
+          height(static_cast<float>(r.height))
+    {
+    }
 
     FRect Intersection(const FRect& other) const;
     bool Contains(float px, float py) const;

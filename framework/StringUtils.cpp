@@ -2,6 +2,7 @@
 
 #include "platform/win32/Runtime.h"
 
+#include <cerrno>
 #include <cctype>
 #include <cstdarg>
 #include <cwctype>
@@ -227,11 +228,14 @@ constexpr int kLimitStop = 1000000;
 
 // The counted formatter is tried with a 160-character limit, then with doubling heap limits
 // from 320; the largest tried is 1,310,720. A text longer than that is cut at that length.
+// A bad format or text (errno set) gives an empty text at once: a larger buffer cannot help.
 template <typename Ch, typename Fmt>
 std::basic_string<Ch> FormatWithLimits(Fmt formatOnce)
 {
     Ch stackBuffer[kFirstLimit + 1];
     int length = formatOnce(stackBuffer, kFirstLimit);
+    if (length < 0 && errno != 0)
+        return {};
     if (length >= 0 && length <= kFirstLimit) {
         stackBuffer[length] = 0;
         return std::basic_string<Ch>(stackBuffer, static_cast<size_t>(length));
@@ -242,6 +246,8 @@ std::basic_string<Ch> FormatWithLimits(Fmt formatOnce)
         limit *= 2;
         heap.assign(static_cast<size_t>(limit) + 1, 0);
         length = formatOnce(heap.data(), limit);
+        if (length < 0 && errno != 0)
+            return {};
         if (length >= 0 && length <= limit)
             return std::basic_string<Ch>(heap.data(), static_cast<size_t>(length));
         if (limit >= kLimitStop)
@@ -256,6 +262,7 @@ std::string StrFormatV(const char* format, va_list args)
     return FormatWithLimits<char>([&](char* buffer, int limit) {
         va_list copy;
         va_copy(copy, args);
+        errno = 0;
         int n = _vsnprintf(buffer, static_cast<size_t>(limit), format, copy);
         va_end(copy);
         return n;
@@ -267,6 +274,7 @@ std::wstring WStrFormatV(const wchar_t* format, va_list args)
     return FormatWithLimits<wchar_t>([&](wchar_t* buffer, int limit) {
         va_list copy;
         va_copy(copy, args);
+        errno = 0;
         int n = _vsnwprintf(buffer, static_cast<size_t>(limit), format, copy);
         va_end(copy);
         return n;

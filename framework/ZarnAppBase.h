@@ -337,3 +337,5 @@ extern uint8_t gScreenSaverIdle;
 extern uint8_t gDeviceLost;
 // The tick of the last monitor power-off request the window procedure saw.
 extern uint32_t gLastMonitorPowerTick;
+// The screensaver filter keeps its state for the process; tests start it afresh here.
+void ResetScreensaverFilterState();

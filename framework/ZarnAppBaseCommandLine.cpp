@@ -114,6 +114,8 @@ void ZarnAppBase::OnCommandLineParam(const std::string& name, const std::string&
     Exit(1);
 }
 
+void ResetScreensaverFilterState() { gSaver = ScreensaverState(); }
+
 bool ZarnAppBase::ScreensaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (gSaver.closing)

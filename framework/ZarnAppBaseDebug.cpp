@@ -8,6 +8,7 @@
 #include "framework/Profiler.h"
 #include "framework/StringUtils.h"
 #include "graphics/D3DInterface.h"
+#include "graphics/DeviceHold.h"
 #include "graphics/Image.h"
 #include "graphics/ImageData.h"
 #include "graphics/JpegFile.h"
@@ -289,7 +290,10 @@ void ZarnAppBase::DumpImageList()
 
     int64_t totalMemory = 0, totalCpu = 0, totalSurface = 0, totalTexture = 0;
     {
-        // Held while the images are listed and written: none may go away meanwhile.
+        // Held while the images are listed and written: none may go away meanwhile. The
+        // device lock comes first, as everywhere: device set-up holds it while it makes
+        // images, which take the image-set lock, and reading pixels back takes it here.
+        DeviceHold device;
         ScopedLock hold(imageLock);
         const std::time_t now = std::time(nullptr);
         const std::tm* local = std::localtime(&now);

@@ -136,6 +136,8 @@ bool ZarnAppBase::RunTimingStep(bool allowSleep)
                     }
                     if (RunUpdateTick())
                         loopState = 2;
+                    else
+                        drawPath = true; // idle: the draw re-checks idleness, then messages are pumped
                     updatedSinceDraw = 1;
                 } else {
                     drawPath = true;
@@ -179,6 +181,20 @@ bool ZarnAppBase::RunTimingStep(bool allowSleep)
             }
         }
 
+        // Paused while the user is idle: nothing is updated or drawn, so sleep a frame
+        // rather than spin.
+        if (gScreenSaverIdle && loopState == 3) {
+            if (slept == 0) {
+                if (!allowSleep)
+                    return false;
+                const DWORD idleSleep =
+                    std::isfinite(frameMs) && frameMs >= 1.0 ? static_cast<DWORD>(frameMs) : static_cast<DWORD>(frameTime);
+                ++sleepCount;
+                Sleep(idleSleep);
+                slept = static_cast<int32_t>(idleSleep);
+            }
+        }
+
         if (loadingThrottle) {
             int32_t pause = LoadingThrottlePause(now, timeGetTime(), slept);
             if (pause >= 0) {
@@ -216,14 +232,16 @@ void ZarnAppBase::AccumulateElapsed()
 
 bool ZarnAppBase::RunUpdateTick()
 {
-    if (gScreenSaverIdle)
-        return false;
+    // Loading is handed over even while idle: the pause must not hold the program in its
+    // loading state.
     if (loadingThreadDone && !loaded) {
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         loaded = 1;
         loadingThrottle = 0;
         OnLoadingDone();
     }
+    if (gScreenSaverIdle)
+        return false;
     UpdateTick();
     return true;
 }
@@ -414,6 +432,7 @@ void ZarnAppBase::CheckScreenSaverIdle(uint32_t now)
             return;
         if (idle < gIdleTimeout) {
             gScreenSaverIdle = 0;
+            ResetTiming(); // the paused time is not caught up
             if (widgetManager)
                 widgetManager->SetNeedsRedraw();
         }

@@ -129,7 +129,11 @@ void ZarnAppBase::AddDialogWithId(int id, Dialog* dialog)
     if (!widgetManager)
         return;
     widgetManager->AddWidget(dialog);
-    if (dialog->IsModal() && dialog->manager == widgetManager) {
+    // Added again while it is modal: one layer, or removing it would leave it modal.
+    const auto& layers = widgetManager->modalStack;
+    const bool hasLayer = std::any_of(layers.begin(), layers.end(),
+                                      [dialog](const ModalEntry& layer) { return layer.widget == dialog; });
+    if (dialog->IsModal() && dialog->manager == widgetManager && !hasLayer) {
         widgetManager->PushModalLayer(dialog);
         OnModalAdded();
     }

@@ -106,7 +106,9 @@ D3DInitResult D3DInterface::Init(HWND window, bool windowed, bool stretch)
 
     D3DDISPLAYMODE desktopMode{};
     const bool modeFailed = FAILED(direct3d->GetAdapterDisplayMode(adapter, &desktopMode));
-    app->vsyncBroken = modeFailed;
+    // Only ever set here: once the loop found vertical sync broken it stays so for the run.
+    if (modeFailed)
+        app->vsyncBroken = true;
     displayRefresh = modeFailed ? 60 : desktopMode.RefreshRate;
 
     if (!windowed) {
@@ -117,7 +119,7 @@ D3DInitResult D3DInterface::Init(HWND window, bool windowed, bool stretch)
             D3DDISPLAYMODE mode{};
             if (FAILED(direct3d->EnumAdapterModes(adapter, displayFormat, i, &mode)))
                 continue;
-            if (mode.RefreshRate != displayRefresh && !app->vsyncBroken)
+            if (mode.RefreshRate != displayRefresh && !modeFailed)
                 continue;
             const int32_t w = (int32_t)mode.Width, h = (int32_t)mode.Height;
             if (w == desktopWidth && h == desktopHeight) {

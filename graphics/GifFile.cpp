@@ -149,10 +149,13 @@ struct LzwDecoder {
             code = prefix[code];
         }
         firstChar = suffix[code];
-        if (nextCode >= kMaxCodes)
-            return false;
         if (!Push(static_cast<unsigned char>(firstChar)))
             return false;
+        // A full table is legal (a deferred clear): codes go on at 12 bits, adding nothing.
+        if (nextCode >= kMaxCodes) {
+            oldCode = inCode;
+            return true;
+        }
         prefix[nextCode] = static_cast<int16_t>(oldCode);
         suffix[nextCode] = static_cast<unsigned char>(firstChar);
         ++nextCode;

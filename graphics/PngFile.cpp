@@ -43,8 +43,9 @@ bool DecodePng(png_structp png, png_infop info, PngDecoded* out)
         return false;
 
     png_set_expand(png);
-    // 16-bit channels would be written as 8 bytes per pixel into 4-byte rows.
-    png_set_strip_16(png);
+    // 16-bit channels would be written as 8 bytes per pixel into 4-byte rows; they are
+    // rounded to 8 bits (dropping the low byte would darken every channel).
+    png_set_scale_16(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_gray_to_rgb(png);
     png_set_bgr(png);

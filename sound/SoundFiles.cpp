@@ -150,6 +150,11 @@ bool GetFileWriteTime(const std::string& path, FILETIME* time)
 
 uint8_t* DSoundManager::CreateLockedBuffer(int id, int channelCount, int rate, int bits, uint32_t size)
 {
+    // What a sound buffer holds, checked before the format's arithmetic: a file's channel
+    // count would otherwise wrap in the 16-bit field or overflow the block alignment.
+    if ((channelCount != 1 && channelCount != 2) || (bits != 8 && bits != 16) || rate < DSBFREQUENCY_MIN ||
+        rate > DSBFREQUENCY_MAX)
+        return nullptr;
     {
         ScopedLock lock(mTableLock);
         dataLengths[id] = size;
@@ -240,6 +245,8 @@ bool DSoundManager::LoadWAVFile(int id, const std::string& path)
                 return false;
             if (formatTag != 1)
                 return false;
+            if (sampleRate > DSBFREQUENCY_MAX)
+                return false; // before the narrowing cast
             channelCount = ch;
             rate = static_cast<int>(sampleRate);
             bits = bitsPerSample;
@@ -369,6 +376,8 @@ bool DSoundManager::LoadAUFile(int id, const std::string& path)
     if (bytes > static_cast<int64_t>(UINT32_MAX))
         return false;
     const uint32_t size = static_cast<uint32_t>(bytes);
+    if (channelCount > 2 || rate > DSBFREQUENCY_MAX)
+        return false; // before the narrowing casts below
     uint8_t* memory = CreateLockedBuffer(id, static_cast<int>(channelCount), static_cast<int>(rate), bits, size);
     if (!memory)
         return false;

@@ -283,10 +283,6 @@ void ImageFont::DrawStringEx(Graphics* g, int32_t x, int32_t y, const std::wstri
             *width = 0;
         return;
     }
-    // Regenerating the layers deletes owned scaled sheets: records of them that a batching
-    // Graphics still holds must be drawn first.
-    if (!layersValid && g && g->batching)
-        g->FlushBatch();
     Prepare();
 
     const Color textColour = Color::Multiply(colour, color);
@@ -359,18 +355,32 @@ void ImageFont::DrawStringEx(Graphics* g, int32_t x, int32_t y, const std::wstri
     if (!g || used == 0)
         return;
 
+    // Batched draws replay by image and draw mode, not in the order made: what was drawn
+    // before the text goes out first, and the glyphs go out in runs of one sheet and mode,
+    // so they keep their order buckets whatever the batch does. Nothing is left recorded
+    // afterwards: a scaled sheet may be regenerated or freed by the next measurement.
+    g->FlushBatch();
     const GraphicsState saved(*g);
     g->SetTintImages(true);
     if (batchText)
         g->SetBatching(true, 0);
     const int32_t graphicsMode = g->GetDrawMode();
+    Image* runImage = nullptr;
+    int32_t runMode = 0;
     for (int bucket = 0; bucket < kFontOrderBuckets; ++bucket)
         for (FontRenderRecord* record = gFontOrderHeads[bucket]; record; record = record->next) {
-            g->SetDrawMode(record->drawMode == -1 ? graphicsMode : record->drawMode);
+            if (!record->image)
+                continue;
+            const int32_t mode = record->drawMode == -1 ? graphicsMode : record->drawMode;
+            if (runImage && (record->image != runImage || mode != runMode))
+                g->FlushBatch();
+            runImage = record->image;
+            runMode = mode;
+            g->SetDrawMode(mode);
             g->SetColor(record->color);
-            if (record->image)
-                g->DrawImage(record->image, record->x, record->y, record->src);
+            g->DrawImage(record->image, record->x, record->y, record->src);
         }
+    g->FlushBatch();
     g->CopyState(saved);
 }
 

@@ -309,10 +309,8 @@ void Rasterizer::RasterTriangle(const ScreenVertex& a, const ScreenVertex& bIn, 
                     if (s.Clamps() && std::fabs(tu) < kRange && std::fabs(tv) < kRange && std::fabs(endU) < kRange &&
                         std::fabs(endV) < kRange) {
                         // 32.32 fixed point: an exact step, no float work per pixel.
-                        int64_t U = std::llround(tu * kOne), V = std::llround(tv * kOne);
-                        const int64_t dU = std::llround(du * kOne), dV = std::llround(dv * kOne);
-                        for (int i = 0; i < n; ++i, U += dU, V += dV)
-                            texels_[k][i] = s.Sample(s.FixedTapU(U, lin), s.FixedTapV(V, lin));
+                        s.SampleRow(std::llround(tu * kOne), std::llround(tv * kOne), std::llround(du * kOne),
+                                    std::llround(dv * kOne), lin, n, texels_[k]);
                     } else {
                         for (int i = 0; i < n; ++i)
                             texels_[k][i] = s.Sample(s.TapU(tu + du * i, lin), s.TapV(tv + dv * i, lin));

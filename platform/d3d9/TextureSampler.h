@@ -38,6 +38,10 @@ public:
 
     uint32_t Sample(float u, float v, bool linear) const;
     uint32_t Sample(const AxisTap& x, const AxisTap& y) const;
+    // Clamped addressing: n samples along a row from the 32.32 fixed-point texel coordinate
+    // (u, v) in steps of (du, dv); the same texels as FixedTapU/FixedTapV with Sample, eight at
+    // a time where the processor allows.
+    void SampleRow(int64_t u, int64_t v, int64_t du, int64_t dv, bool linear, int n, uint32_t* out) const;
 
     // Far-off or undefined coordinates (a degenerate mapping) land on the edge, never outside
     // the integer range. Weights round to the nearest 1/256 (halves up).

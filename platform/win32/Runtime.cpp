@@ -1,7 +1,9 @@
 #include "platform/win32/Runtime.h"
 #include "platform/win32/PathMap.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
@@ -53,12 +55,18 @@ int _wcsicmp(const wchar_t* a, const wchar_t* b)
 int _vsnprintf(char* buffer, size_t count, const char* format, va_list args)
 {
     // One pass when the text fits, the common case.
+    const int savedErrno = errno;
+    errno = 0;
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(buffer, count, format, copy);
     va_end(copy);
-    if (length < 0)
+    if (length < 0) {
+        if (errno == 0)
+            errno = EILSEQ; // an error, never a short buffer: keep it apart from truncation
         return -1;
+    }
+    errno = savedErrno;
     if (static_cast<size_t>(length) < count)
         return length;
     // The platform fills the buffer without a terminator and reports -1 when it is too small.
@@ -123,27 +131,35 @@ std::wstring TranslateWideFormat(const wchar_t* format)
 int _vsnwprintf(wchar_t* buffer, size_t count, const wchar_t* format, va_list args)
 {
     std::wstring fmt = platform::TranslateWideFormat(format);
-    // vswprintf cannot report the needed length: grow a scratch buffer until it fits.
-    size_t size = count + 1 < 256 ? 256 : count + 1;
-    for (;;) {
-        std::vector<wchar_t> scratch(size);
-        va_list copy;
-        va_copy(copy, args);
-        int length = std::vswprintf(scratch.data(), size, fmt.c_str(), copy);
-        va_end(copy);
-        if (length >= 0) {
-            size_t n = static_cast<size_t>(length);
-            if (n < count) {
-                std::wmemcpy(buffer, scratch.data(), n + 1);
-                return length;
-            }
-            std::wmemcpy(buffer, scratch.data(), count);
-            return n == count ? length : -1;
-        }
-        if (size > (1u << 26))
-            return -1; // an encoding error, not a short buffer
-        size *= 2;
+    // vswprintf answers -1 both for a short buffer and for a bad format or text; a memory
+    // stream has no limit, so there -1 is an error only and the length is known in one pass.
+    const int savedErrno = errno;
+    wchar_t* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_wmemstream(&text, &size);
+    if (!stream)
+        return -1;
+    errno = 0;
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vfwprintf(stream, fmt.c_str(), copy);
+    va_end(copy);
+    const int formatErrno = errno;
+    std::fclose(stream);
+    if (length < 0) {
+        std::free(text);
+        errno = formatErrno ? formatErrno : EILSEQ;
+        return -1;
     }
+    errno = savedErrno;
+    const size_t n = static_cast<size_t>(length);
+    if (n < count) {
+        std::wmemcpy(buffer, text, n + 1);
+    } else {
+        std::wmemcpy(buffer, text, count);
+    }
+    std::free(text);
+    return n <= count ? length : -1;
 }
 
 char* _strtime(char* buffer)

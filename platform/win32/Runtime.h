@@ -3,7 +3,8 @@
 // Windows meaning. Paths may use '\\' (see PathMap.h). Folders are created private (0700).
 // _vsnprintf/_vsnwprintf return -1 when the text does not fit and leave the buffer
 // unterminated when it fits exactly, as the platform's do; in wide formats "%s" and "%c"
-// take wide arguments ("%S", "%hs" narrow ones).
+// take wide arguments ("%S", "%hs" narrow ones). An encoding or format error also returns
+// -1 but sets errno (EILSEQ, EINVAL), which a text that does not fit leaves as it was.
 // Not provided: the secure (_s) variants, locale-specific variants.
 #include <cstdarg>
 #include <cstddef>

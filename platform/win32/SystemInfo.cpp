@@ -15,6 +15,8 @@ namespace {
 std::atomic<DWORD> gLastInput{GetTickCount()};
 std::atomic<int> gMouseSpeed{10};
 std::atomic<BOOL> gScreenSaverRunning{FALSE};
+std::atomic<BOOL> gScreenSaverActive{FALSE};
+std::atomic<UINT> gScreenSaverTimeout{0};
 } // namespace
 
 int GetSystemMetrics(int index)
@@ -58,12 +60,12 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT)
     case SPI_GETSCREENSAVETIMEOUT:
         if (!pvParam)
             break;
-        *static_cast<int*>(pvParam) = 0;
+        *static_cast<int*>(pvParam) = static_cast<int>(gScreenSaverTimeout.load());
         return TRUE;
     case SPI_GETSCREENSAVEACTIVE:
         if (!pvParam)
             break;
-        *static_cast<BOOL*>(pvParam) = FALSE;
+        *static_cast<BOOL*>(pvParam) = gScreenSaverActive.load();
         return TRUE;
     case SPI_SCREENSAVERRUNNING:
         if (pvParam)
@@ -80,6 +82,12 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT)
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+}
+
+void platform::SetScreenSaverSettings(BOOL active, UINT timeoutSeconds)
+{
+    gScreenSaverActive = active;
+    gScreenSaverTimeout = timeoutSeconds;
 }
 
 BOOL GetLastInputInfo(PLASTINPUTINFO info)

@@ -49,4 +49,7 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info);
 namespace platform {
 // Records user input now (the pump calls it for keys, buttons, moves and the wheel).
 void NoteUserInput();
+// Test hook: what SystemParametersInfoA reports of the system screensaver (inactive with a
+// timeout of 0 unless a test says otherwise).
+void SetScreenSaverSettings(BOOL active, UINT timeoutSeconds);
 } // namespace platform

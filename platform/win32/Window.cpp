@@ -161,6 +161,16 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass)
     return static_cast<ATOM>(0xC000 + classes.size());
 }
 
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
+{
+    std::lock_guard<std::mutex> lock(Windows().mutex);
+    if (!className || !Windows().classes.erase(LowerName(className))) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {

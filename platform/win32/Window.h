@@ -1,5 +1,5 @@
 #pragma once
-// Win32 stand-in, windows: RegisterClassW, CreateWindowExW (a captioned window, a full-screen
+// Win32 stand-in, windows: RegisterClassW/UnregisterClassW, CreateWindowExW (a captioned window, a full-screen
 // popup, and windows without a visible style, which have no SDL window), DestroyWindow,
 // ShowWindow, SetFocus, SetForegroundWindow, GetActiveWindow, GetWindowPlacement,
 // MoveWindow/SetWindowPos, AdjustWindowRect, GetClientRect, ClientToScreen/ScreenToClient,
@@ -111,6 +111,8 @@ typedef struct tagPAINTSTRUCT {
 typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
 ATOM RegisterClassW(const WNDCLASSW* windowClass);
+// Windows already made from the class keep it.
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);

@@ -97,6 +97,7 @@ protected:
             DestroyWindow(window);
         platform::SetMessageBoxHook(nullptr);
         platform::UseRealClock();
+        SetAppDataFolder("");
     }
 
     // A software device in an 800 x 600 window; the widget manager draws into its screen.

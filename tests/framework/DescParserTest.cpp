@@ -93,6 +93,11 @@ TEST(DescParser, ErrorsStopAtTheirStatement)
         {"open double quote", "B \"abc", L"Unterminated Double Quotes", 0},
         {"open list", "B (1, 2", L"Unterminated List", 0},
         {"list first", "(1) B;", L"Missing Command", 0},
+        // Deep nests would overflow the stack in the parser and in the list's destructor.
+        {"lists nested too deeply", "A; B " + std::string(100000, '(') + std::string(100000, ')') + ";",
+         L"Lists Nested Too Deeply", 1},
+        {"one level more than allowed", "B " + std::string(257, '(') + std::string(257, ')') + ";",
+         L"Lists Nested Too Deeply", 0},
         {"command fails", "A; Stop; C;", L"", 2},
         {"missing file", "", L"Unable to open file missing.desc", 0},
     };
@@ -103,6 +108,15 @@ TEST(DescParser, ErrorsStopAtTheirStatement)
         EXPECT_EQ(parser.GetErrorText(), c.error) << c.name;
         EXPECT_EQ(parser.statements.size(), c.handled) << c.name;
     }
+}
+
+TEST(DescParser, NestsUpToTheLimitParse)
+{
+    TestDescParser parser;
+    EXPECT_TRUE(parser.Load("B " + std::string(256, '(') + "x" + std::string(256, ')') + "; C;"))
+        << WStringToString(parser.GetErrorText());
+    ASSERT_EQ(parser.statements.size(), 2u);
+    EXPECT_EQ(parser.statements[0], L"(B, " + std::wstring(256, L'(') + L"x" + std::wstring(256, L')') + L")");
 }
 
 TEST(DescParser, UndecodableCharacterEndsTheInput)

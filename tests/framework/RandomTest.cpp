@@ -57,3 +57,39 @@ TEST(Random, NextFloatReachesTheTopOfItsRange)
     uint32_t next = reference.Next();
     EXPECT_FLOAT_EQ(RandFloat(2.0f), static_cast<float>(next / 2147483647.0 * 2.0));
 }
+
+TEST(Random, GeneratorRangeOperations)
+{
+    struct Case {
+        const char* name;
+        int32_t min;
+        int32_t max;
+    } cases[] = {
+        {"positive", 3, 7},
+        {"negative to positive", -5, 5},
+        {"reversed: the difference as unsigned", 7, 3},
+        {"wider than 2^31", -2000000000, 2000000000},
+    };
+    for (const Case& c : cases) {
+        RandomGenerator g(11);
+        RandomGenerator reference(11);
+        const uint32_t range = static_cast<uint32_t>(c.max) - static_cast<uint32_t>(c.min);
+        for (int i = 0; i < 200; ++i) {
+            const uint32_t next = reference.Next();
+            EXPECT_EQ(g.NextRange(c.min, c.max), static_cast<int32_t>(static_cast<uint32_t>(c.min) + next % range))
+                << c.name;
+        }
+    }
+    // Equal ends give min without drawing.
+    RandomGenerator g(3);
+    RandomGenerator reference(3);
+    EXPECT_EQ(g.NextRange(9, 9), 9);
+    EXPECT_EQ(g.NextFloatRange(2.5f, 2.5f), 2.5f);
+    const uint32_t next = reference.Next();
+    EXPECT_FLOAT_EQ(g.NextFloatRange(-1.0f, 3.0f), static_cast<float>(-1.0 + next / 2147483647.0 * 4.0));
+    for (int i = 0; i < 1000; ++i) {
+        const float f = g.NextFloatRange(10.0f, 20.0f);
+        EXPECT_GE(f, 10.0f);
+        EXPECT_LE(f, 20.0f);
+    }
+}

@@ -71,6 +71,18 @@ TEST(StringUtils, FormatBufferLimits)
     EXPECT_EQ(StrFormat("%s", huge.c_str()).size(), 1310720u);
 }
 
+TEST(StringUtils, FormatErrorsGiveAnEmptyTextAtOnce)
+{
+    // Errors are not truncation: no buffer is large enough, so nothing is grown or kept.
+    EXPECT_EQ(WStrFormat(L"100%"), L"");
+    EXPECT_EQ(WStrFormat(L"%hs", "not \xff\xfe UTF-8"), L"");
+    EXPECT_EQ(WStrFormat(L"%d %hs", 5, std::string(500, '\xff').c_str()), L"");
+    EXPECT_EQ(StrFormat("%ls", L"\xd800"), "");
+    // Valid text after an error formats as before.
+    EXPECT_EQ(WStrFormat(L"%d%%", 100), L"100%");
+    EXPECT_EQ(WStrFormat(L"%hs", "caf\xc3\xa9"), L"caf\u00e9");
+}
+
 TEST(StringUtils, WideFormatTakesWideStringsAndChars)
 {
     EXPECT_EQ(WStrFormat(L"[%s|%c|%d|%5.1f|%S]", L"wide \u00e9", L'\u20ac', -7, 2.25, "narrow"),

@@ -77,6 +77,14 @@ TEST(Rect, IntersectionKeepsTouchingEdges)
     EXPECT_EQ(FRect(0, 0, 10, 10).Intersection(FRect(10, 0, 5, 5)), FRect(10, 0, 0, 5));
 }
 
+TEST(Rect, FRectFromARect)
+{
+    const FRect r = Rect(-3, 4, 100000, 7);
+    EXPECT_EQ(r, FRect(-3.0f, 4.0f, 100000.0f, 7.0f));
+    EXPECT_TRUE(r.Contains(-3.0f, 10.5f));
+    EXPECT_FALSE(r.Contains(-3.0f, 11.0f));
+}
+
 TEST(Rect, FRectContainsExcludesRightAndBottom)
 {
     FRect r(0, 0, 10, 10);

@@ -270,6 +270,7 @@ TEST(ScreensaverFilter, SmallMovesKeepItRunningTheFourthEndsIt)
     EXPECT_FALSE(app.ScreensaverFilter(window, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x + 20, cursor.y), &result));
     EXPECT_FALSE(app.ScreensaverFilter(window, WM_SYSCOMMAND, SC_NEXTWINDOW, 0, &result));
     platform::UseRealClock();
+    ResetScreensaverFilterState();
 }
 
 TEST(ScreensaverFilter, KeysAndClicksEndItButWakingTheMonitorDoesNot)

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <thread>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <regex>
@@ -490,6 +492,39 @@ TEST_F(DebugKeysTest, DumpWithOnlyRenderTargetsHasOnlyTheTotals)
     };
     ASSERT_EQ(lines.size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected);
+}
+
+// Device set-up holds the device lock and makes images, which take the image-set lock: the
+// dump must take the two in the same order, or each side waits for the other.
+TEST_F(DebugKeysTest, DumpTakesTheDeviceLockBeforeTheImageSetLock)
+{
+    StartDevice();
+    // Drawn into and without a pixel copy: the dump reads its pixels back through the device.
+    Image* drawn = NewImage(8, 8, std::vector<uint32_t>(64, 0xFF000000));
+    {
+        Graphics g(drawn);
+        g.SetColor(Color(255, 0, 0));
+        g.FillRect(0, 0, 8, 8);
+    }
+    drawn->DropBits();
+    ASSERT_NE(drawn->surface, nullptr);
+    ASSERT_EQ(drawn->bits, nullptr);
+
+    d3d->deviceLock.Enter(); // as the device set-up holds it
+    std::thread dump([this] { app->DumpImageList(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The set-up would now make an image; the dump must not be holding the set meanwhile.
+    bool setFree = true;
+    for (int i = 0; i < 20 && setFree; ++i) {
+        setFree = app->imageLock.TryEnter();
+        if (setFree)
+            app->imageLock.Leave();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    d3d->deviceLock.Leave();
+    dump.join();
+    EXPECT_TRUE(setFree) << "the dump held the image-set lock while waiting for the device lock";
+    EXPECT_NE(DumpPage().find("8 x 8"), std::string::npos);
 }
 
 TEST_F(DebugKeysTest, DumpOnTheDeviceShowsSurfacesAndTextures)

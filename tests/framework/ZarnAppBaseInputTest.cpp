@@ -177,6 +177,7 @@ TEST_F(InputTest, SystemKeysOpenNoMenuAndAltEnterDoesNotBeep)
     platform::UseManualClock(5000);
     EXPECT_EQ(Send(WM_SYSCOMMAND, SC_MONITORPOWER), 0);
     EXPECT_EQ(gLastMonitorPowerTick, 5000u);
+    gLastMonitorPowerTick = 0;
     // Activation is known at once, before the queue gets there.
     Send(WM_ACTIVATEAPP, 0);
     EXPECT_FALSE(app->active);

@@ -4,6 +4,8 @@
 #include "tests/framework/AppTestSupport.h"
 
 #include "platform/d3d9/TestControls.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/SystemInfo.h"
 #include "platform/win32/Time.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@ class LoopApp : public apptest::TestApp {
 public:
     std::string trace; // 'U' update, 'F' fraction, 'D' presented frame
     int presentCalls = 0;
+    int loadingDoneCalls = 0;
+    void OnLoadingDone() override { ++loadingDoneCalls; }
     int displayInits = 0;
     void PresentFrame() override
     {
@@ -285,6 +289,55 @@ TEST_F(LoopTest, FramesAreSpacedWhileTheLoaderRuns)
     int before = app->drawCount;
     RunFor(1000);
     EXPECT_GE(app->drawCount - before, 90);
+}
+
+// The stand-in's screensaver is never active: a fake one with a 5 s timeout (3 s of idleness).
+TEST_F(LoopTest, IdlePauseKeepsPumpingHandsLoadingOverAndSleeps)
+{
+    platform::SetScreenSaverSettings(TRUE, 5);
+    const GetLastInputInfoProc savedInputInfo = gGetLastInputInfo;
+    gGetLastInputInfo = nullptr; // the loop keeps lastInputTime itself
+    struct Restore {
+        GetLastInputInfoProc inputInfo;
+        LoopApp* app;
+        ~Restore()
+        {
+            // The idle check's settings are read again at once, from the stand-in's defaults.
+            platform::SetScreenSaverSettings(FALSE, 0);
+            gGetLastInputInfo = inputInfo;
+            platform::AdvanceManualClock(20000);
+            app->CheckScreenSaverIdle(timeGetTime());
+            gScreenSaverIdle = 0;
+        }
+    } restore{savedInputInfo, app.get()};
+
+    // Past the idle check times earlier tests left behind, so the first frame checks.
+    platform::AdvanceManualClock(20000);
+    app->ResetTiming();
+    app->lastInputTime = timeGetTime() - 10000;
+    RunFor(50); // the first frame's idle check finds the user idle
+    ASSERT_TRUE(gScreenSaverIdle);
+
+    // Idle: the loader finishes and a message is queued. Steps cost nothing here, so a
+    // loop that neither sleeps nor leaves its update state would never move the clock.
+    app->trace.clear();
+    app->loadingThreadDone = 1;
+    app->messageQueue.push_back(QueuedMessage{app->mainWindow, WM_USER, 0, 0});
+    const uint32_t start = timeGetTime();
+    RunSteps(300);
+    EXPECT_EQ(app->loadingDoneCalls, 1);
+    EXPECT_TRUE(app->loaded);
+    EXPECT_TRUE(app->messageQueue.empty());
+    EXPECT_GE(timeGetTime() - start, 500u) << "the idle loop spins";
+    EXPECT_EQ(app->trace.find('U'), std::string::npos) << app->trace;
+    EXPECT_EQ(app->trace.find('D'), std::string::npos) << app->trace;
+
+    // Input ends the pause at the next idle check: updates and frames come back.
+    app->lastInputTime = timeGetTime();
+    RunFor(1500);
+    EXPECT_FALSE(gScreenSaverIdle);
+    EXPECT_NE(app->trace.find('U'), std::string::npos);
+    EXPECT_NE(app->trace.find('D'), std::string::npos);
 }
 
 TEST_F(LoopTest, NothingToDrawPresentsNothingUnlessForced)

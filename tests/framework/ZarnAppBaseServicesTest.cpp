@@ -146,6 +146,31 @@ TEST_F(DialogsTest, ADialogAddedBackBeforeItsDeletionIsKept)
     EXPECT_EQ(Count("back deleted"), 1u);
 }
 
+TEST_F(DialogsTest, AModalDialogAddedAgainUnderItsIdKeepsOneLayer)
+{
+    auto* below = new apptest::ProbeDialog(&events, "below");
+    auto* dialog = new apptest::ProbeDialog(&events, "again");
+    app->AddDialogWithId(1, below);
+    app->AddDialogWithId(2, dialog);
+    app->AddDialogWithId(2, dialog);
+    EXPECT_EQ(app->widgetManager->modalWidget, dialog);
+    EXPECT_EQ(app->widgetManager->modalStack.size(), 2u);
+    EXPECT_EQ(app->modalAdded, 2);
+    EXPECT_EQ(app->GetDialog(2), dialog);
+
+    // Removed (left in the tree), it is modal no more: the layer below is on top again.
+    EXPECT_TRUE(app->RemoveDialogEx(2, false, false));
+    EXPECT_EQ(app->widgetManager->modalWidget, below);
+    EXPECT_EQ(app->modalRemoved, 1);
+    app->RemoveDialogById(1);
+    EXPECT_EQ(app->widgetManager->modalWidget, nullptr);
+    EXPECT_TRUE(app->widgetManager->modalStack.empty());
+    dialog->deleteWhenRemoved = 0;
+    app->widgetManager->RemoveWidget(dialog);
+    app->RunQueuedDeletes();
+    delete dialog;
+}
+
 TEST(MuteCounting, UserMutesSurviveTheFocusComingAndGoing)
 {
     Events events;

@@ -85,6 +85,7 @@ protected:
         platform::SetMessageBoxHook(nullptr);
         platform::SetCommandLineArgs({});
         platform::UseRealClock();
+        ResetScreensaverFilterState();
     }
     std::vector<std::string> events;
     std::vector<std::string> boxes;

@@ -93,6 +93,14 @@ TEST_F(RenderTest, RefreshRateIsClampedAndMarksVerticalSyncBroken)
         EXPECT_EQ(app->vsyncBroken != 0, c.broken);
         d3d->Cleanup();
     }
+
+    // Set once (here by the loop's check), it stays set through every later set-up: after
+    // Alt+Enter or a device recovery full screen must not run at double speed again.
+    platform::d3d9::SetDesktopMode(1024, 768, 60);
+    app->vsyncBroken = 1;
+    ASSERT_EQ(InitWindowed(800, 600), RESULT_OK);
+    EXPECT_TRUE(app->vsyncBroken);
+    d3d->Cleanup();
 }
 
 TEST_F(RenderTest, WindowedInitBuildsTheDeviceImagesAtTheClientSize)

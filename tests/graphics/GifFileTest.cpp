@@ -136,21 +136,29 @@ TEST(GifReader, InterlacedRowsLandInPlace)
     }
 }
 
-TEST(GifReader, FullTableEndsAtTheNextCodeThatWouldAddAnEntry)
+TEST(GifReader, FullTableGoesOnDecodingUntilAClearCode)
 {
-    // 4090 codes after the first fill entries 6 to 4095; the next one would add entry 4096.
+    // 4090 codes after the first fill entries 6 to 4095. A full table without a clear code
+    // (a deferred clear) keeps decoding with 12-bit codes and adds nothing, until the clear.
     const int width = 4200;
     LzwCodes codes(2);
     codes.Code(codes.Clear());
     for (int i = 0; i < 4091; ++i)
         codes.Code(1);
-    codes.Code(2);
-    codes.Code(2);
+    codes.Code(2).Code(2); // literals with the table full
+    codes.Code(6);         // a table entry still means what it meant: green, green
+    codes.Code(codes.Clear());
+    codes.Code(0).Code(0).Code(6); // entry 6 is new after the clear: red, red
+    codes.Code(codes.End());
     auto image = ReadGif(GifHeader({kRed, kGreen, kBlue, kWhite}) + GifImage(width, 1, 2, codes.Bytes()));
     ASSERT_TRUE(image);
     for (int x = 0; x < 4091; ++x)
         ASSERT_EQ(image->bits[x], Opaque(kGreen)) << x;
-    for (int x = 4091; x < width; ++x)
+    const std::vector<uint32_t> tail = {Opaque(kBlue),  Opaque(kBlue), Opaque(kGreen), Opaque(kGreen),
+                                        Opaque(kRed),   Opaque(kRed),  Opaque(kRed),   Opaque(kRed)};
+    for (size_t i = 0; i < tail.size(); ++i)
+        EXPECT_EQ(image->bits[4091 + i], tail[i]) << 4091 + i;
+    for (int x = 4091 + static_cast<int>(tail.size()); x < width; ++x)
         ASSERT_EQ(image->bits[x], 0u) << x;
 }
 

@@ -38,6 +38,8 @@ TEST(ImageFixtures, ReadersAgreeWithThePngReferences)
         {"interlaced GIF", ReadGIFImage, "noise-interlaced.gif", "noise-ref.png", false},
         {"GIF with a transparent colour", ReadGIFImage, "trans.gif", "trans-ref.png", true},
         {"top-left 32-bit TGA", ReadTGAImage, "trans.tga", "trans-ref.png", false},
+        {"TGA with an image ID", ReadTGAImage, "trans-id.tga", "trans-ref.png", false},
+        {"run-length TGA with an image ID", ReadTGAImage, "trans-rle.tga", "trans-ref.png", false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<ImageData> image(c.reader(Fixture(c.file)));

@@ -96,9 +96,25 @@ platform::ProcTable FakeCodec()
 
 const std::string kPicture = std::string("\x02\x01", 2) + "\x10\x20\x30" + "\xA0\xB0\xC0";
 
+// The fake codec's counters and the bound codec belong to one test.
+struct J2KReader : ::testing::Test {
+    void SetUp() override
+    {
+        gVersion = 0x120000;
+        gOpenCount = 0;
+    }
+    void TearDown() override
+    {
+        UnloadJ2KCodec();
+        platform::ResetBuiltinModules();
+        gVersion = 0x120000;
+        gOpenCount = 0;
+    }
+};
+
 } // namespace
 
-TEST(J2KReader, WithoutCodecNothingLoads)
+TEST_F(J2KReader, WithoutCodecNothingLoads)
 {
     ASSERT_EQ(gJ2KModule, nullptr);
     ovltest::WriteFile("pic.j2k", kPicture);
@@ -108,7 +124,7 @@ TEST(J2KReader, WithoutCodecNothingLoads)
     EXPECT_FALSE(std::unique_ptr<ImageData>(LoadImageData("pic.jp2", false)));
 }
 
-TEST(J2KReader, DecodesThroughABoundCodecWithOpaquePixels)
+TEST_F(J2KReader, DecodesThroughABoundCodecWithOpaquePixels)
 {
     platform::ProcTable procs = FakeCodec();
     platform::OverrideBuiltinModule("j2kcodec.dll", &procs);
@@ -141,7 +157,7 @@ static void LoadFakeCodec(platform::ProcTable& procs)
     ASSERT_NE(gJ2KModule, nullptr);
 }
 
-TEST(J2KReader, OlderCodecIsUnloadedOnFirstUse)
+TEST_F(J2KReader, OlderCodecIsUnloadedOnFirstUse)
 {
     gVersion = 0x11FFFF;
     platform::ProcTable procs = FakeCodec();
@@ -162,7 +178,7 @@ TEST(J2KReader, OlderCodecIsUnloadedOnFirstUse)
     platform::ResetBuiltinModules();
 }
 
-TEST(J2KReader, CodecMissingAnEntryPointIsUnloaded)
+TEST_F(J2KReader, CodecMissingAnEntryPointIsUnloaded)
 {
     platform::ProcTable procs = FakeCodec();
     procs.erase("_J2K_getErrorStr@4");

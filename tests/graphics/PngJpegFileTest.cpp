@@ -68,6 +68,16 @@ TEST(PngReader, SixteenBitChannelsAreReducedToEightBits)
         }
 }
 
+TEST(PngReader, SixteenBitChannelsAreRoundedNotCut)
+{
+    // Channels whose low byte rounds up: 0x00C0, 0x12F0, 0x20F0, 0xFFFF and 0xFFFF, 0, 0x3CF0, 0x40F0.
+    std::unique_ptr<ImageData> image(ReadPNGImage(Fixture("rgba16-round.png")));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->GetWidth(), 2);
+    EXPECT_EQ(image->bits[0], 0xFF011321u);
+    EXPECT_EQ(image->bits[1], 0x41FF003Du);
+}
+
 TEST(PngReader, InterlacedRowsLandInPlace)
 {
     // r = 25x, g = 25y, b = x + 10y, opaque, Adam7 interlaced.

@@ -24,6 +24,12 @@ TEST_F(SoundTest, WavChunkVariants)
         {"data larger than the file", Riff(FmtChunk(1, 1, 22050, 16) + "data" + std::string("\xFF\xFF\xFF\x7F", 4) + "ab"), false},
         {"truncated header", "RIFF", false},
         {"zero channels", Riff(FmtChunk(1, 0, 22050, 16) + Chunk("data", ConstantSamples(5, 4))), false},
+        // Refused before the format is built: channels x bits would overflow the block alignment.
+        {"65535 channels of 65535 bits", Riff(FmtChunk(1, 65535, 22050, 65535) + Chunk("data", ConstantSamples(5, 4))), false},
+        {"three channels", Riff(FmtChunk(1, 3, 22050, 16) + Chunk("data", ConstantSamples(6, 4))), false},
+        {"24 bits", Riff(FmtChunk(1, 1, 22050, 24) + Chunk("data", ConstantSamples(6, 4))), false},
+        {"rate 50", Riff(FmtChunk(1, 1, 50, 16) + Chunk("data", ConstantSamples(5, 4))), false},
+        {"stereo 8-bit at 44100", Riff(FmtChunk(1, 2, 44100, 8) + Chunk("data", ConstantSamples(5, 4))), true},
     };
     int id = 0;
     for (const auto& c : cases) {
@@ -73,14 +79,15 @@ TEST_F(SoundTest, WavXorAndDependency)
 }
 
 namespace {
-std::string Au(uint32_t encoding, const std::string& data, uint32_t declaredSize, int channels = 1)
+std::string Au(uint32_t encoding, const std::string& data, uint32_t declaredSize, uint32_t channels = 1,
+               uint32_t rate = 8000)
 {
     std::string s = ".snd";
     Put32BE(s, 24);
     Put32BE(s, declaredSize);
     Put32BE(s, encoding);
-    Put32BE(s, 8000);
-    Put32BE(s, static_cast<uint32_t>(channels));
+    Put32BE(s, rate);
+    Put32BE(s, channels);
     return s + data;
 }
 int16_t SampleAt(const std::string& bytes, size_t i)
@@ -122,6 +129,11 @@ TEST_F(SoundTest, AuLinearAndRefusals)
         {"size beyond the file", Au(1, "abcd", 5)},
         {"huge size", Au(1, "abcd", 0x7FFFFFFF)},
         {"zero channels", Au(1, "abcd", 4, 0)},
+        // Would wrap to one channel in a 16-bit field, and overflow the block alignment.
+        {"0x10000001 channels", Au(1, "abcd", 4, 0x10000001u)},
+        {"three channels", Au(1, "abcdef", 6, 3)},
+        {"rate 0", Au(1, "abcd", 4, 1, 0)},
+        {"rate above what a buffer plays", Au(1, "abcd", 4, 1, 0xFFFFFFFFu)},
         {"bad magic", "snd." + Au(1, "abcd", 4).substr(4)},
         {"short header", ".snd\0\0"},
     };

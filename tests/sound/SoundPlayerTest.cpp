@@ -14,6 +14,7 @@ struct FakeInstance : SoundInstance {
     bool playing = false;
     bool looping = false;
     bool released = false;
+    bool autoRelease = false;
     int plays = 0;
     explicit FakeInstance(int i) : id(i) {}
     void Release() override
@@ -26,10 +27,11 @@ struct FakeInstance : SoundInstance {
     void AdjustPitch(double) override {}
     void SetVolume(double) override {}
     void SetPan(int) override {}
-    bool Play(bool loop, bool) override
+    bool Play(bool loop, bool releaseWhenDone) override
     {
         playing = true;
         looping = loop;
+        autoRelease = releaseWhenDone;
         ++plays;
         return true;
     }
@@ -127,6 +129,8 @@ TEST_F(SoundPlayerTest, ReplayGapCountsUpdatesSinceTheLastRequest)
     player->Play(6, 10); // update 111: plays
     EXPECT_EQ(PlaysOf(6), 2);
     EXPECT_FALSE(manager.made.back()->looping);
+    // A one-shot effect releases its channel itself when done: nothing else would.
+    EXPECT_TRUE(manager.made.back()->autoRelease);
 }
 
 TEST_F(SoundPlayerTest, RequestsWithoutAChannelStillCount)

@@ -37,14 +37,16 @@ inline std::string Chunk(const char* id, const std::string& data)
     return s + data;
 }
 
-inline std::string FmtChunk(int tag, int channels, int rate, int bits)
+inline std::string FmtChunk(int tag, int channels, uint32_t rate, int bits)
 {
+    // Wide arithmetic: the tests write formats far outside what a buffer holds.
+    const uint64_t align = static_cast<uint64_t>(channels) * static_cast<uint64_t>(bits) / 8;
     std::string d;
     Put16(d, tag);
     Put16(d, channels);
     Put32(d, rate);
-    Put32(d, rate * channels * bits / 8);
-    Put16(d, channels * bits / 8);
+    Put32(d, static_cast<uint32_t>(rate * align));
+    Put16(d, static_cast<int>(align & 0xFFFF));
     Put16(d, bits);
     return Chunk("fmt ", d);
 }

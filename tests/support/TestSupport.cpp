@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/audio/Mixer.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,5 +45,16 @@ bool FileExists(const std::string& path)
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
+
+} // namespace ovltest
+
+namespace ovltest {
+
+ScopedMixerMode::ScopedMixerMode(bool offline) : wasOffline_(platform::audio::Mixer::Instance().IsOffline())
+{
+    platform::audio::Mixer::Instance().SetOffline(offline);
+}
+
+ScopedMixerMode::~ScopedMixerMode() { platform::audio::Mixer::Instance().SetOffline(wasOffline_); }
 
 } // namespace ovltest

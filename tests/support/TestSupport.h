@@ -17,3 +17,20 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
 } // namespace ovltest
+
+namespace ovltest {
+
+// Puts the process's mixer in or out of offline mode for a scope and restores the mode it
+// found, so a test that mixes by hand leaves the device tests after it a real device.
+class ScopedMixerMode {
+public:
+    explicit ScopedMixerMode(bool offline);
+    ~ScopedMixerMode();
+    ScopedMixerMode(const ScopedMixerMode&) = delete;
+    ScopedMixerMode& operator=(const ScopedMixerMode&) = delete;
+
+private:
+    bool wasOffline_;
+};
+
+} // namespace ovltest

@@ -7,6 +7,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "widgets/ButtonListener.h"
+#include "widgets/ButtonWidget.h"
 #include "widgets/CheckboxListener.h"
 #include "widgets/SliderListener.h"
 #include "widgets/WidgetManager.h"
@@ -115,6 +116,7 @@ protected:
         gIntConstants.Clear();
         gRealConstants.Clear();
         gLocalizedTexts.Clear();
+        ForgetOpacityThreshold();
         app = std::make_unique<RecordingApp>();
         app->log = &log;
         manager = std::make_unique<WidgetManager>(app.get());
@@ -125,6 +127,7 @@ protected:
         manager.reset();
         app->RunQueuedDeletes();
         app.reset();
+        ForgetOpacityThreshold();
     }
 
     EventLog Take()

@@ -13,10 +13,13 @@
 #include "graphics/fonts/FontLayer.h"
 #include "graphics/fonts/ImageFont.h"
 #include "graphics/fonts/SysFont.h"
+#include "widgets/ButtonWidget.h"
+#include "widgets/WidgetTypes.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 using namespace rendertest;
 
@@ -72,6 +75,26 @@ protected:
                 }
         *box = Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
         return x1 >= 0;
+    }
+
+    // Scaled sheets are filtered and the fill is partly transparent over the outline, so few
+    // pixels keep the text colour exactly: the pink fill shows as clearly red pixels, the
+    // outline as nearly black ones.
+    static int CountPink(const std::vector<uint32_t>& px)
+    {
+        int n = 0;
+        for (uint32_t p : px) {
+            const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+            n += r >= 0x90 && r > b + 0x30;
+        }
+        return n;
+    }
+    static int CountDark(const std::vector<uint32_t>& px)
+    {
+        int n = 0;
+        for (uint32_t p : px)
+            n += ((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+        return n;
     }
 
     static int Count(const std::vector<uint32_t>& px, uint32_t colour)
@@ -213,6 +236,105 @@ TEST_F(FontRenderTest, ResizingInsideABatchDrawsTheOldSheetBeforeDeletingIt)
     EXPECT_GT(second.width, first.width);
 }
 
+// Batched records replay by sheet address; the sheets of a 2x font are made afresh at every
+// generation, and freed sheets come back in the other order, so a few generations give both
+// orders of the fill's and the outline's sheets.
+TEST_F(FontRenderTest, BatchedScaledTextKeepsTheFillOverTheOutlineInBothSheetOrders)
+{
+    const Color pink(255, 160, 160);
+    ImageFont* font = TestFont(2.0);
+    bool seen[2] = {false, false};
+    for (int generation = 0; generation < 12 && !(seen[0] && seen[1]); ++generation) {
+        font->SetPointSize(16); // a new generation: new scaled sheets
+        font->Prepare();
+        ASSERT_EQ(font->activeLayers.size(), 2u);
+        ASSERT_TRUE(font->activeLayers.front().ownsImage);
+        const bool fillFirst = font->activeLayers.front().image < font->activeLayers.back().image;
+        seen[fillFirst] = true;
+        SCOPED_TRACE(fillFirst ? "fill sheet at the lower address" : "outline sheet at the lower address");
+        FillScreen(kBlue);
+        Draw(font, L"Scaled 2x", 20, 100, pink);
+        const std::vector<uint32_t> px = ReadScreen();
+        EXPECT_GT(CountPink(px), 150) << "the fill colour inside the glyphs";
+        EXPECT_GT(CountDark(px), 150) << "the outline around them";
+    }
+    EXPECT_TRUE(seen[0] && seen[1]) << "the allocator never gave the other order";
+}
+
+// A label drawn through a batching tree: the button's picture was recorded before the text
+// and must lie under it, whichever of the two pictures has the lower address.
+TEST_F(FontRenderTest, BatchedButtonLabelLiesOverTheButtonInBothPictureOrders)
+{
+    // Static storage lies below the heap, the stack above it: one picture on each side of the
+    // font's sheet, whatever the allocator does.
+    alignas(Image) static unsigned char belowHeap[sizeof(Image)];
+    alignas(Image) unsigned char aboveHeap[sizeof(Image)];
+    Image* lower = new (belowHeap) Image(false);
+    Image* higher = new (aboveHeap) Image(false);
+    std::vector<uint32_t> green(200 * 60, 0xFF20A020);
+    lower->SetBits(green.data(), 200, 60, false);
+    higher->SetBits(green.data(), 200, 60, false);
+    ImageFont* font = TestFont();
+    font->AddTag(L"flat");
+    font->Prepare();
+    Image* sheet = font->activeLayers.front().image;
+    ASSERT_TRUE(lower < sheet && sheet < higher) << "the pictures are not on both sides of the sheet";
+
+    for (Image* picture : {lower, higher}) {
+        SCOPED_TRACE(picture == lower ? "picture below the sheet's address" : "picture above it");
+        FillScreen(kBlue);
+        ButtonWidget button(nullptr);
+        button.normalImage = picture;
+        button.font = font;
+        button.label = L"Wide";
+        button.Resize(100, 100, 200, 60);
+        {
+            Graphics g(d3d->screenImage);
+            g.Translate(100, 100);
+            g.SetColor(gColorWhite);
+            ModalFlags flags;
+            flags.flagsAboveModal = flags.flagsBelowModal = WIDGETFLAGS_DRAW | WIDGETFLAGS_BATCHING;
+            button.DrawTree(&flags, &g);
+        }
+        const std::vector<uint32_t> px = ReadScreen();
+        EXPECT_GT(Count(px, 0xFF20A020), 200 * 60 / 2) << "the button's picture";
+        EXPECT_GT(Count(px, 0xFFFFFFFF), 15) << "the label over it";
+    }
+    lower->~Image();
+    higher->~Image();
+}
+
+// A measurement or deletion after a batched draw may regenerate or free the scaled sheets:
+// nothing the text recorded may still wait in the batch by then.
+TEST_F(FontRenderTest, MeasuringOrDeletingAFontInsideABatchLeavesNoRecordsOfItsSheets)
+{
+    struct Case {
+        const char* name;
+        void (*after)(std::unique_ptr<ImageFont>& font);
+    } cases[] = {
+        {"new point size, then the width of a text",
+         [](std::unique_ptr<ImageFont>& f) { f->SetPointSize(20), f->StringWidth(L"Wide"); }},
+        {"new scale, then the width of a character", [](std::unique_ptr<ImageFont>& f) { f->SetScale(3.0), f->CharWidth(L'W'); }},
+        {"a tag, then the width of a text", [](std::unique_ptr<ImageFont>& f) { f->AddTag(L"flat"), f->StringWidth(L"W"); }},
+        {"the font deleted", [](std::unique_ptr<ImageFont>& f) { f.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillScreen(kBlue);
+        auto font = std::make_unique<ImageFont>(ovltest::SourcePath("tests/fixtures/fonts/TestFont.txt"), true, 2.0);
+        {
+            Graphics g(d3d->screenImage);
+            g.SetFont(font.get());
+            g.SetColor(Color(255, 160, 160));
+            g.SetBatching(true, 0);
+            g.DrawString(L"Wide", 20, 100);
+            c.after(font);
+            g.SetBatching(false, 0);
+        }
+        EXPECT_GT(CountPink(ReadScreen()), 100) << "the text drawn from its sheet";
+    }
+}
+
 TEST_F(FontRenderTest, WindowedSheetEqualsTheSheetMadeInOnePiece)
 {
     // At 2.5 times the row is far wider than a 64 x 64 window.
@@ -267,6 +389,25 @@ TEST_F(FontRenderTest, PictureOfSystemAndBitmapText)
     ASSERT_TRUE(ChangedBox(px, &box));
     EXPECT_LE(box.y, 40);
     EXPECT_GE(box.y + box.height, 260);
+
+    // Inside each line's glyphs its own colours: the text colour, and the outline under it.
+    auto band = [&px](int baseline, int above = 18, int below = 6) {
+        const int top = std::max(baseline - above, 0), bottom = std::min(baseline + below, 600);
+        return std::vector<uint32_t>(px.begin() + top * 800, px.begin() + bottom * 800);
+    };
+    auto countIf = [](const std::vector<uint32_t>& pixels, auto predicate) {
+        return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), predicate));
+    };
+    auto yellow = [](uint32_t p) { return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xA0 && (p & 0xFF) < 0x60; };
+    EXPECT_GT(Count(band(40), 0xFFFFFFFF), 30) << "system text in white";
+    EXPECT_GT(countIf(band(80), yellow), 30) << "shadowed system text in yellow";
+    EXPECT_GT(Count(band(80), 0xFF000000), 0) << "and its shadow";
+    EXPECT_GT(Count(band(140), 0xFFFFFFFF), 50) << "bitmap fill in white";
+    EXPECT_GT(Count(band(140), 0xFF000000), 50) << "bitmap outline in black";
+    EXPECT_GT(Count(band(180), 0xFF78FF78), 50) << "flat bitmap text in green";
+    EXPECT_EQ(Count(band(180), 0xFF000000), 0) << "without an outline";
+    EXPECT_GT(CountPink(band(260, 36, 12)), 150) << "scaled text with its pink fill";
+    EXPECT_GT(CountDark(band(260, 36, 12)), 150) << "over its outline";
 
     // OVL_FONT_PICTURE names a PNG file to write the frame to, for looking at it.
     if (const char* path = std::getenv("OVL_FONT_PICTURE")) {

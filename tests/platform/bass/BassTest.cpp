@@ -134,13 +134,30 @@ QWORD OrderPosition(int order)
     return static_cast<QWORD>(static_cast<int64_t>(static_cast<int32_t>(0x80000000u | (order & 0xFFFF))));
 }
 
+// The library's global volumes and the system master volume outlive BASS_Free: set back to full.
+void RestoreFullVolumes()
+{
+    BASS_SetConfig(BASS_CONFIG_GVOL_STREAM, 10000);
+    BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, 10000);
+    HMIXER mixer = nullptr;
+    if (mixerOpen(&mixer, 0, 0, 0, 0) == MMSYSERR_NOERROR) {
+        MIXERCONTROLDETAILS_UNSIGNED value{65535};
+        MIXERCONTROLDETAILS details{sizeof(details), 1, 1, {nullptr}, sizeof(value), &value};
+        mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_OBJECTF_HMIXER);
+        mixerClose(mixer);
+    }
+}
+
 struct BassTest : ::testing::Test {
     void SetUp() override
     {
-        Mixer::Instance().SetOffline(true);
         ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
     }
-    void TearDown() override { BASS_Free(); }
+    void TearDown() override
+    {
+        BASS_Free();
+        RestoreFullVolumes();
+    }
 
     HSTREAM Stream(const std::string& bytes, DWORD flags = 0)
     {
@@ -156,6 +173,7 @@ struct BassTest : ::testing::Test {
     }
 
     std::deque<std::string> blocks; // the blocks must not move while their streams live
+    ovltest::ScopedMixerMode offline{true};
 };
 
 TEST_F(BassTest, PlayStopPauseAndResumeKeepThePosition)
@@ -520,6 +538,7 @@ TEST_F(BassTest, StreamsAndSoundEffectsShareTheMasterVolume)
 TEST(BassDeviceTest, TheDeviceMixesWhileOtherThreadsLoadAndFree)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0); // never a real device from a test
+    ovltest::ScopedMixerMode online(false);
     ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
     EXPECT_TRUE(Mixer::Instance().IsDeviceOpen());
     const std::string wav = Wav(2, 16, 44100, Ramp(882)); // 10 ms
@@ -579,7 +598,7 @@ TEST(BassModuleTest, EveryBoundEntryOfTheNewerGenerationIsThere)
 
 TEST(BassModuleTest, EntriesNeverCalledFailAsTheLibraryDoes)
 {
-    Mixer::Instance().SetOffline(true);
+    ovltest::ScopedMixerMode offline(true);
     ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
     BASS_INFO info{};
     EXPECT_FALSE(BASS_GetInfo(&info));

@@ -3,6 +3,7 @@
 
 #include "platform/d3d9/BlendKernels.h"
 #include "platform/d3d9/SoftSurface.h"
+#include "platform/d3d9/TextureSampler.h"
 
 #include <cmath>
 #include <functional>
@@ -682,6 +683,52 @@ TEST(BlendKernelTest, OpacityRunsSkipCopyAndBlendLikeThePlainLoop)
                 blend(a.data(), surface->Row(0) + start, runs.data(), runs.size(), start, count, 0);
                 BlendRowReference(config, b.data(), surface->Row(0) + start, count);
                 ASSERT_EQ(a, b) << "kind " << int(kind) << " from " << start << (wide ? ", wide" : "");
+            }
+        }
+    }
+    SetWideVectors(true);
+    surface->Release();
+}
+
+// Rows of clamped samples, eight at a time where the processor allows, give the texels that
+// one tap and sample per pixel give: inside, across every edge, far outside, in any direction.
+TEST(TextureSamplerTest, SampleRowsMatchSampleByTap)
+{
+    using namespace platform::d3d9;
+    Lcg random{23};
+    SoftSurface* surface = nullptr;
+    ASSERT_EQ(SoftSurface::Create(37, 29, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, true, nullptr, &surface), D3D_OK);
+    for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 37; ++x)
+            surface->Row(y)[x] = random.Next() * 2654435761u;
+    const TextureSampler sampler(surface, false, false);
+    constexpr double kOne = 4294967296.0;
+    struct Case {
+        const char* name;
+        double u, v, du, dv; // in texels
+        int n;
+    } cases[] = {
+        {"inside, scaled up and rotated", 3.3, 4.7, 0.39, 0.22, 64},
+        {"from left of the texture across it", -6.2, 10.1, 0.8, -0.05, 70},
+        {"backwards across the bottom edge", 30.0, 27.5, -0.3, 0.09, 50},
+        {"far outside on both axes", -5000.5, 9000.25, 3.7, -1.1, 40},
+        {"texel centres exactly", 0.0, 0.0, 1.0, 1.0, 33},
+        {"a short row", 1.5, 1.5, 0.5, 0.5, 5},
+    };
+    for (bool wide : {true, false}) {
+        SetWideVectors(wide);
+        for (const Case& c : cases) {
+            for (bool linear : {true, false}) {
+                const int64_t u = std::llround(c.u * kOne), v = std::llround(c.v * kOne);
+                const int64_t du = std::llround(c.du * kOne), dv = std::llround(c.dv * kOne);
+                std::vector<uint32_t> row(static_cast<size_t>(c.n));
+                sampler.SampleRow(u, v, du, dv, linear, c.n, row.data());
+                for (int i = 0; i < c.n; ++i) {
+                    const uint32_t expected = sampler.Sample(sampler.FixedTapU(u + du * i, linear),
+                                                             sampler.FixedTapV(v + dv * i, linear));
+                    ASSERT_EQ(row[static_cast<size_t>(i)], expected)
+                        << c.name << ", pixel " << i << (linear ? ", bilinear" : ", point") << (wide ? ", wide" : "");
+                }
             }
         }
     }

@@ -2,6 +2,8 @@
 #include "platform/dsound/DSound.h"
 #include "platform/win32/Modules.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,7 +47,6 @@ double Gain(LONG hundredthsDb)
 struct DSoundTest : ::testing::Test {
     void SetUp() override
     {
-        Mixer::Instance().SetOffline(true);
         ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
         ASSERT_EQ(ds->SetCooperativeLevel(kWindow, DSSCL_PRIORITY), DS_OK);
     }
@@ -99,6 +100,7 @@ struct DSoundTest : ::testing::Test {
 
     LPDIRECTSOUND ds = nullptr;
     std::vector<LPDIRECTSOUNDBUFFER> buffers;
+    ovltest::ScopedMixerMode offline{true};
 };
 
 TEST_F(DSoundTest, OneShotPlaysAtOnceAndStopsWhenMixedToItsEnd)
@@ -476,6 +478,7 @@ TEST_F(DSoundTest, CreationArgumentsAndTheModuleEntry)
 TEST(DSoundDeviceTest, TheDeviceMixesOnItsOwnThread)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0); // never a real device from a test
+    ovltest::ScopedMixerMode online(false);
     LPDIRECTSOUND ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
     EXPECT_TRUE(Mixer::Instance().IsDeviceOpen());

@@ -60,6 +60,16 @@ struct EventPumpTest : ::testing::Test {
         gReceived.clear();
     }
 
+    void TearDown() override
+    {
+        if (window)
+            DestroyWindow(window);
+        Pump();
+        UnregisterClassW(L"MainWindow", nullptr);
+        gReceived.clear();
+        gPassToDefault = true;
+    }
+
     void Pump()
     {
         MSG msg;

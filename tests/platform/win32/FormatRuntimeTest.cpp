@@ -1,5 +1,6 @@
 #include "platform/win32/Runtime.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -41,6 +42,24 @@ TEST(RuntimeFormat, CountedFormattersReportTruncationTheWindowsWay)
     EXPECT_EQ(std::wstring(wbuf, 6), L"abcdez");
     EXPECT_EQ(Wide(wbuf, 5, L"%c%s", L'x', L"y"), 2);
     EXPECT_EQ(std::wstring(wbuf), L"xy");
+    wmemset(wbuf, L'z', 8);
+    EXPECT_EQ(Wide(wbuf, 5, L"%s", L"abcde"), 5);
+    EXPECT_EQ(std::wstring(wbuf, 6), L"abcdez");
+
+    // Truncation leaves errno alone; a bad format or text sets it.
+    errno = 0;
+    EXPECT_EQ(Narrow(buf, 3, "%s", "abcdef"), -1);
+    EXPECT_EQ(errno, 0);
+    EXPECT_EQ(Wide(wbuf, 3, L"%s", L"abcdef"), -1);
+    EXPECT_EQ(errno, 0);
+    EXPECT_EQ(Wide(wbuf, 8, L"100%"), -1);
+    EXPECT_EQ(errno, EINVAL);
+    errno = 0;
+    EXPECT_EQ(Wide(wbuf, 8, L"%hs", "\xff"), -1);
+    EXPECT_EQ(errno, EILSEQ);
+    errno = 0;
+    EXPECT_EQ(Narrow(buf, 8, "%ls", L"\xd800"), -1);
+    EXPECT_EQ(errno, EILSEQ);
 }
 
 TEST(RuntimeFormat, WideFormatTranslation)

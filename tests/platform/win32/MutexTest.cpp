@@ -85,6 +85,8 @@ TEST(MutexTest, SecondProcessFindsTheMutexTakenAndNotifiesTheFirst)
                   return m && GetLastError() == static_cast<DWORD>(ERROR_SUCCESS) ? 0 : 1;
               }),
               0);
+    DestroyWindow(window);
+    UnregisterClassW(L"InvisWindow", nullptr);
 }
 
 TEST(MutexTest, FallsBackToTheDataFolderWithoutARuntimeFolder)

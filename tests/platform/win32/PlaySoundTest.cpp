@@ -35,7 +35,7 @@ bool Audible(size_t frames)
 
 TEST(PlaySoundTest, PlaysAWavFileThroughTheMixer)
 {
-    platform::audio::Mixer::Instance().SetOffline(true);
+    ovltest::ScopedMixerMode offline(true);
     ASSERT_TRUE(ovltest::WriteFile("sounds/Click.wav", SquareWav(2205)));
     EXPECT_TRUE(PlaySoundA("sounds\\click.WAV", nullptr, SND_ASYNC));
     EXPECT_TRUE(Audible(256));
@@ -51,7 +51,7 @@ TEST(PlaySoundTest, PlaysAWavFileThroughTheMixer)
 
 TEST(PlaySoundTest, MissingFilesAndWindowsPathsPlayNothing)
 {
-    platform::audio::Mixer::Instance().SetOffline(true);
+    ovltest::ScopedMixerMode offline(true);
     // A relative file that a mapped drive path would hit must not be played.
     ASSERT_TRUE(ovltest::WriteFile("c:/windows/media/Windows XP Menu Command.wav", SquareWav(100)));
     ASSERT_TRUE(ovltest::WriteFile("notsound.wav", "RIFF nonsense"));

@@ -19,6 +19,7 @@ struct Seen {
 };
 
 std::vector<Seen> gSeen;
+std::vector<HWND> gCreated; // destroyed after each test, so broadcasts reach only its own
 LONG_PTR gUserDataInCreate = -1;
 
 LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -26,6 +27,7 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (message != WM_PAINT)
         gSeen.push_back({window, message, wParam, lParam});
     if (message == WM_CREATE) {
+        gCreated.push_back(window);
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         gUserDataInCreate = reinterpret_cast<LONG_PTR>(create->lpCreateParams);
     }
@@ -44,6 +46,18 @@ struct WindowTest : ::testing::Test {
         invisible.lpfnWndProc = RecordingProc;
         invisible.lpszClassName = L"InvisWindow";
         ASSERT_NE(RegisterClassW(&invisible), 0);
+    }
+
+    void TearDown() override
+    {
+        for (HWND window : gCreated)
+            DestroyWindow(window);
+        gCreated.clear();
+        Pump();
+        UnregisterClassW(L"MainWindow", nullptr);
+        UnregisterClassW(L"InvisWindow", nullptr);
+        gSeen.clear();
+        gUserDataInCreate = -1;
     }
 
     static void Pump()

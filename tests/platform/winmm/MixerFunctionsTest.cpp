@@ -1,6 +1,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/dsound/DSound.h"
 #include "platform/winmm/MixerFunctions.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ TEST(MixerFunctionsTest, WrongDevicesLinesControlsAndHandlesAreRefused)
 
 TEST(MixerFunctionsTest, TheMasterVolumeScalesTheWholeMix)
 {
-    Mixer::Instance().SetOffline(true);
+    ovltest::ScopedMixerMode offline(true);
     LPDIRECTSOUND ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
