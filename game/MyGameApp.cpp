@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentTables.h"
 #include "engine/menus/TitleScreen.h"
+#include "game/data/ArtTiles.h"
 #include "game/data/GameDataLoader.h"
 #include "game/data/GameTables.h"
 #include "game/data/MyLocalization.h"
@@ -39,6 +40,9 @@ MyGameApp::~MyGameApp()
     if (saveOnExit)
         ProfileManager::SaveProfiles();
     ProfileManager::ClearProfiles();
+    // The shade copies belong to this application's display, and entry 0 is a content picture
+    // the engine frees next: neither may outlive it in the table.
+    ArtTiles::Unload();
     if (GetProfileHost() == &profileHost)
         SetProfileHost(nullptr);
 }

@@ -60,11 +60,9 @@ protected:
     }
     void TearDown() override
     {
-        app.reset();
+        app.reset(); // frees the pictures and fonts of the content tables
         gLocalizedTexts.Clear();
         gIntConstants.Clear();
-        gFonts.ForEach([](const std::wstring&, Font* font) { delete font; });
-        gFonts.Clear();
         std::error_code ignored;
         std::filesystem::remove_all("images", ignored);
         platform::SetCommandLineArgs({});
@@ -160,6 +158,10 @@ TEST_F(MyGameAppTest, LoadsTheGamesDataInSixStepsAfterTheEngines)
     EXPECT_EQ(gSelectedProfile, 1);
     EXPECT_EQ(app->playerName, L"b");
     EXPECT_TRUE(host.playerName.empty());
+
+    // The shade copies go with the display they were made for, the sheet with the content.
+    app.reset();
+    EXPECT_TRUE(gArtShadeImages.empty());
 }
 
 TEST_F(MyGameAppTest, ButtonsAreTheGamesStyle)
