@@ -101,7 +101,7 @@ public:
     // Queries
     std::string GetProfilesFolder();
 
-private:
+protected:
     // Takes every widget out of the tree and deletes what is queued, while the services the
     // widgets' removal uses are still there.
     void RemoveAllWidgetsNow();
