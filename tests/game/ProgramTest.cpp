@@ -310,6 +310,21 @@ Window FindProgramWindow(::Display* display)
     return 0;
 }
 
+// The program's window once it has stayed the same for a second: a full-screen start shows a
+// first window and replaces it.
+Window FindSettledProgramWindow(::Display* display)
+{
+    Window window = FindProgramWindow(display);
+    for (int tries = 0; window && tries < 20; ++tries) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        Window again = FindProgramWindow(display);
+        if (again == window)
+            return window;
+        window = again;
+    }
+    return 0;
+}
+
 struct ProgramOnXTest : ProgramTest {
     void SetUp() override
     {
@@ -332,7 +347,7 @@ TEST_F(ProgramOnXTest, AWindowDestroyedFromOutsideIsACloseRequest)
     Program program = Start({}, {}, OnServer());
     ::Display* display = XOpenDisplay(server.Display().c_str());
     ASSERT_NE(display, nullptr);
-    Window window = FindProgramWindow(display);
+    Window window = FindSettledProgramWindow(display);
     ASSERT_NE(window, 0u);
     EXPECT_NE(Settings().find("\"InProgress\"=dword:00000001"), std::string::npos);
     XDestroyWindow(display, window);
