@@ -82,11 +82,21 @@ bool Catches(pid_t pid, int sig)
     return false;
 }
 
+// The process runs the given program file (it has made its exec).
+bool Runs(pid_t pid, const std::string& program)
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    return !ec && std::filesystem::equivalent(exe, program, ec);
+}
+
 bool WaitUntilCatching(pid_t pid, int sig)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
-        if (Catches(pid, sig))
+        // Until its exec the child is a copy of this process, whose handlers an application
+        // an earlier test ran may have installed: only the program's own handler counts.
+        if (Runs(pid, OVL_PROGRAM) && Catches(pid, sig))
             return true;
         int status;
         if (waitpid(pid, &status, WNOHANG) == pid)
