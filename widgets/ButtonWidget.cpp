@@ -35,6 +35,10 @@ V ContentValue(const ContentTable<V>& table, const wchar_t* name)
 
 bool ContentLoaded() { return !gZarnApp || gZarnApp->loaded; }
 
+uint8_t ToAlpha(double fraction) { return static_cast<uint8_t>(static_cast<int>(fraction * 255)); }
+
+} // namespace
+
 int32_t OpacityThreshold()
 {
     if (gOpacityThreshold != kThresholdUnread)
@@ -46,9 +50,7 @@ int32_t OpacityThreshold()
     return value;
 }
 
-uint8_t ToAlpha(double fraction) { return static_cast<uint8_t>(static_cast<int>(fraction * 255)); }
-
-} // namespace
+void ForgetOpacityThreshold() { gOpacityThreshold = kThresholdUnread; }
 
 ButtonWidget::ButtonWidget(ButtonListener* buttonListener)
 {

@@ -90,3 +90,10 @@ private:
     // placed at (overOffset, overOffset).
     void DrawCrossFade(Graphics* g, int overOffset);
 };
+
+// The alpha a pixel must exceed for a per-pixel hit (the integer constant "opacity_threshold",
+// 0 when missing), read at each call until the content is fully loaded and kept from then on.
+// Shared by every widget with a pixel hit test.
+int32_t OpacityThreshold();
+// Drops the kept value, so the next call reads the constant again (for tests).
+void ForgetOpacityThreshold();

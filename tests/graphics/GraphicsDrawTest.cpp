@@ -15,21 +15,9 @@ using rendertest::Pattern;
 
 namespace {
 
-int Channel(uint32_t p, int shift)
-{
-    return static_cast<int>((p >> shift) & 0xFF);
-}
-
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance)
 {
-    for (int shift : {24, 16, 8, 0})
-        if (std::abs(Channel(actual, shift) - Channel(expected, shift)) > tolerance)
-        {
-            char text[64];
-            std::snprintf(text, sizeof text, "0x%08x is not near 0x%08x", actual, expected);
-            return ::testing::AssertionFailure() << text;
-        }
-    return ::testing::AssertionSuccess();
+    return rendertest::NearPixel(actual, expected, tolerance);
 }
 
 class GraphicsDraw : public rendertest::RenderTest {

@@ -3,6 +3,8 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace rendertest {
@@ -14,6 +16,20 @@ std::vector<uint32_t> Pattern(int width, int height, uint32_t seed)
         for (int x = 0; x < width; ++x)
             pixels[(size_t)y * width + x] = Argb(255, (x + seed) & 0xFF, (y * 3 + seed) & 0xFF, ((x >> 8) + (y >> 8) * 16 + seed * 7) & 0xFF);
     return pixels;
+}
+
+::testing::AssertionResult NearPixel(uint32_t actual, uint32_t expected, int tolerance)
+{
+    for (int shift : {24, 16, 8, 0}) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance) {
+            char text[64];
+            std::snprintf(text, sizeof text, "0x%08x is not near 0x%08x", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 HWND FakeWindow()

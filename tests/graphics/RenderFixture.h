@@ -20,6 +20,9 @@ constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// Each channel of actual within tolerance of expected's.
+::testing::AssertionResult NearPixel(uint32_t actual, uint32_t expected, int tolerance);
+
 // Pixels whose every value differs, opaque, so a misplaced texel shows.
 std::vector<uint32_t> Pattern(int width, int height, uint32_t seed = 0);
 

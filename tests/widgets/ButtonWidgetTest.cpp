@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
+        // The kept pixel-hit threshold is the process's; each test reads it afresh.
+        ForgetOpacityThreshold();
         gRealConstants.Set(L"button_fade_in", 0.25f);
         gRealConstants.Set(L"button_fade_out", 0.5f);
         gSounds.Set(L"Highlight", kHighlightSound);
@@ -33,6 +35,12 @@ protected:
         down = NewImage(40, 20, kOpaqueRed);
         disabledLook = NewImage(40, 20, kOpaqueRed);
         names = {{normal, "normal"}, {over, "over"}, {down, "down"}, {disabledLook, "disabled"}};
+    }
+
+    void TearDown() override
+    {
+        ControlsTest::TearDown();
+        ForgetOpacityThreshold();
     }
 
     // A 40 x 20 button at (0, 0) in the manager, reporting to the listener.
