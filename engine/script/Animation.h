@@ -15,6 +15,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 template <typename Host, typename T1, typename T2, typename T3>
 class Animation : public Host, public Animator {
@@ -32,10 +33,16 @@ public:
 
     ~Animation() override
     {
-        Stop(true);
+        // Stop forgets every button, also those outside the tree that it cannot remove: note
+        // them first, so none keeps reporting to this dispatch.
+        std::vector<ButtonWidget*> buttons;
         for (auto& entry : buttonsById)
-            if (entry.second.button && entry.second.button->listener == &dispatch)
-                entry.second.button->listener = nullptr;
+            if (entry.second.button)
+                buttons.push_back(entry.second.button);
+        Stop(true);
+        for (ButtonWidget* button : buttons)
+            if (button->listener == &dispatch)
+                button->listener = nullptr;
         if (noticeMenu && gGameApp && gGameApp->noticeMenuFactory)
             gGameApp->noticeMenuFactory->ForgetMenuListener(noticeMenu, &dispatch);
         noticeMenu = nullptr;
