@@ -61,7 +61,7 @@ public:
             killed = false;
             return;
         }
-        if (position < static_cast<int32_t>(block ? block->size() : 0) || !callStack.empty())
+        if (position < StatementCount(block) || !callStack.empty())
             Execute(false);
     }
 

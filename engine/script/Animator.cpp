@@ -125,7 +125,7 @@ void Animator::SkipToEnd()
     waitState = WaitNone;
     if (definition) {
         block = &definition->statements;
-        position = static_cast<int32_t>(block->size());
+        position = StatementCount(block);
     } else {
         block = nullptr;
         position = 0;
@@ -190,8 +190,7 @@ DynamicWidget* Animator::FindObject(const std::wstring& attribute)
 
 bool Animator::IsFinished() const
 {
-    const size_t size = block ? block->size() : 0;
-    return position >= static_cast<int32_t>(size) && callStack.empty();
+    return position >= StatementCount(block) && callStack.empty();
 }
 
 bool Animator::IsIdle() const
@@ -211,7 +210,7 @@ void Animator::StopSoundLoops()
 
 AnimationStatement* Animator::CurrentStatement() const
 {
-    if (!block || position < 0 || position >= static_cast<int32_t>(block->size()))
+    if (position < 0 || position >= StatementCount(block))
         return nullptr;
     return &(*block)[position];
 }
@@ -375,29 +374,21 @@ void Animator::OnButtonLeave(int id)
     JumpByName(leave);
 }
 
-void Animator::OnButtonPress(int id)
+void Animator::OnButtonEvent(int id, AnimatorWaitState awaitedBy, bool actsOnDepress)
 {
     const AnimatorRequest* found = FindButton(id);
     if (!found)
         return;
     AnimatorRequest request = *found;
-    if (waitState == WaitPress && GetText(L"button") == request.name)
+    if (waitState == awaitedBy && GetText(L"button") == request.name)
         Execute(true);
-    else if (!request.depress)
+    else if (request.depress == actsOnDepress)
         RunRequest(request);
 }
 
-void Animator::OnButtonClick(int id)
-{
-    const AnimatorRequest* found = FindButton(id);
-    if (!found)
-        return;
-    AnimatorRequest request = *found;
-    if (waitState == WaitDepress && GetText(L"button") == request.name)
-        Execute(true);
-    else if (request.depress)
-        RunRequest(request);
-}
+void Animator::OnButtonPress(int id) { OnButtonEvent(id, WaitPress, false); }
+
+void Animator::OnButtonClick(int id) { OnButtonEvent(id, WaitDepress, true); }
 
 void Animator::OnMenuClosed(int id)
 {

@@ -29,6 +29,9 @@ class WidgetContainer;
 
 using StatementList = std::vector<AnimationStatement>;
 
+// The statements of a block; 0 for none.
+inline int32_t StatementCount(const StatementList* block) { return block ? static_cast<int32_t>(block->size()) : 0; }
+
 enum AnimatorWaitState : int32_t {
     WaitNone = 0,
     WaitTimer = 1,
@@ -184,5 +187,8 @@ private:
     // The "clicked" variable of the current statement, when it has one, set to 1 or 0.
     void SetClickVariable(bool clicked);
     void ResumeAfterClickWait(bool clicked);
+    // A press (or a click) of a script button: resumes the wait for that button, else runs the
+    // button's request when it acts on this event.
+    void OnButtonEvent(int id, AnimatorWaitState awaitedBy, bool actsOnDepress);
     const AnimatorRequest* FindButton(int id) const;
 };

@@ -9,8 +9,6 @@
 
 namespace {
 
-int32_t BlockSize(const StatementList* block) { return block ? static_cast<int32_t>(block->size()) : 0; }
-
 bool HasRaw(const AnimationStatement& s, const wchar_t* attribute) { return s.attributes.count(attribute) != 0; }
 
 CommandResult RunRow(const ScriptCommandTable& table, CommandRow row, CommandContext& context)
@@ -95,7 +93,7 @@ void Animator::Execute(bool resume)
     bool advance = resume;
     int32_t ran = 0;
     for (;;) {
-        if (advance && position >= 0 && position < BlockSize(block)) {
+        if (advance && position >= 0 && position < StatementCount(block)) {
             AnimationStatement& current = (*block)[position];
             if (!current.children.empty()) {
                 callStack.push_back(CallFrame{block, position + 1});
@@ -107,7 +105,7 @@ void Animator::Execute(bool resume)
         }
 
         bool nextPass = false;
-        while (!callStack.empty() && position >= BlockSize(block)) {
+        while (!callStack.empty() && position >= StatementCount(block)) {
             const CallFrame top = callStack.back();
             callStack.pop_back();
             block = top.block;

@@ -13,8 +13,6 @@ namespace {
 
 using R = CommandResult;
 
-int32_t BlockSize(const StatementList* block) { return block ? static_cast<int32_t>(block->size()) : 0; }
-
 R Wait(CommandContext& c)
 {
     Animator& a = c.animator;
@@ -193,7 +191,7 @@ R LeavePass(CommandContext& c)
         a.position = a.callStack.back().position;
         a.callStack.pop_back();
     }
-    a.position = BlockSize(a.block);
+    a.position = StatementCount(a.block);
     if (isBreak)
         a.loops.back().count = 1;
     return R::Jumped;
