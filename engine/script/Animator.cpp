@@ -17,6 +17,7 @@ Animator::~Animator() = default;
 
 void Animator::Start(AnimationDefinition* def)
 {
+    ++runEpoch;
     waitState = WaitNone;
     callStack.clear();
     loops.clear();
@@ -122,6 +123,7 @@ void Animator::Finish()
 
 void Animator::SkipToEnd()
 {
+    ++runEpoch;
     waitState = WaitNone;
     if (definition) {
         block = &definition->statements;

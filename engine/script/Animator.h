@@ -183,6 +183,10 @@ public:
 
 private:
     bool stopping = false;
+    // Raised by every run of the executor and every reset of the position: a run that sees it
+    // change under a command (a listener or host started, jumped or resumed the script from
+    // inside it) leaves the script to the newer run.
+    uint32_t runEpoch = 0;
 
     // The "clicked" variable of the current statement, when it has one, set to 1 or 0.
     void SetClickVariable(bool clicked);

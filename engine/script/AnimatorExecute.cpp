@@ -89,6 +89,7 @@ CommandResult RunCommand(Animator& animator, AnimationStatement& s)
 
 void Animator::Execute(bool resume)
 {
+    const uint32_t epoch = ++runEpoch;
     waitState = WaitNone;
     bool advance = resume;
     int32_t ran = 0;
@@ -146,12 +147,15 @@ void Animator::Execute(bool resume)
             continue;
 
         const int handled = HandleCommand(s);
-        if (handled == 1)
+        if (handled == 1 || runEpoch != epoch)
             return;
         if (handled == 2)
             continue;
 
-        switch (RunCommand(*this, s)) {
+        const CommandResult result = RunCommand(*this, s);
+        if (runEpoch != epoch)
+            return;
+        switch (result) {
         case CommandResult::Wait:
             return;
         case CommandResult::Jumped:

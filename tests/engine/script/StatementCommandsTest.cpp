@@ -90,6 +90,25 @@ TEST_F(StatementCommandsTest, SignalsReachTheListenerAndStopHaltsUntilTheHostRes
     EXPECT_TRUE(host->IsFinished());
 }
 
+TEST_F(StatementCommandsTest, AListenerThatStartsAnotherScriptFromASignalLeavesItToRun)
+{
+    class Restarting : public AnimationListener {
+    public:
+        void OnAnimationSignal(int, const std::wstring&) override { host->StartByName(L"waiter"); }
+        Animator* host = nullptr;
+    } listener;
+    TestHost* host = Make(L"signal-then");
+    listener.host = host;
+    listener.Listen(host);
+    app->widgetManager->AddWidget(host);
+    // The signalling run ends there: it neither goes on in the old script nor past the new
+    // script's pause.
+    EXPECT_EQ(Take(), (EventLog{"w"}));
+    EXPECT_EQ(host->waitState, WaitTimer);
+    host->Frames(50);
+    EXPECT_EQ(Take(), (EventLog{"w2", "done"}));
+}
+
 TEST_F(StatementCommandsTest, SignalWithoutAListenerFallsThroughAndIsIgnored)
 {
     TestHost* host = Show(L"signals");
