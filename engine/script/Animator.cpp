@@ -79,6 +79,7 @@ void Animator::Stop(bool clearVariables)
 {
     // Each entry goes before its widget is removed, from a snapshot of the ids: a widget that
     // never reports its removal cannot keep this loop going, and nothing resumes meanwhile.
+    const bool wasStopping = stopping;
     stopping = true;
     std::vector<int32_t> objectIds;
     for (const auto& entry : objectsById)
@@ -110,7 +111,7 @@ void Animator::Stop(bool clearVariables)
         if (button && button->parent)
             button->RemoveFromParent();
     }
-    stopping = false;
+    stopping = wasStopping;
     if (clearVariables)
         variables.clear();
 }
