@@ -11,6 +11,64 @@
 
 #include <vector>
 
+namespace {
+
+// The object and button tables alike: the widget and the script name of an entry.
+Widget* WidgetOf(const std::pair<DynamicWidget*, std::wstring>& entry) { return entry.first; }
+Widget* WidgetOf(DynamicWidget* object) { return object; }
+Widget* WidgetOf(const AnimatorRequest& request) { return request.button; }
+const std::wstring& NameOf(const std::pair<DynamicWidget*, std::wstring>& entry) { return entry.second; }
+const std::wstring& NameOf(const AnimatorRequest& request) { return request.name; }
+
+// Erases the entry of the id, and the entry of its name while that still holds the same widget
+// (a later widget may have taken the name).
+template <typename ById, typename ByName>
+bool ForgetEntry(int32_t id, ById& byId, ByName& byName, Widget** widget = nullptr)
+{
+    auto it = byId.find(id);
+    if (it == byId.end())
+        return false;
+    Widget* entryWidget = WidgetOf(it->second);
+    auto named = byName.find(NameOf(it->second));
+    if (named != byName.end() && WidgetOf(named->second) == entryWidget)
+        byName.erase(named);
+    byId.erase(it);
+    if (widget)
+        *widget = entryWidget;
+    return true;
+}
+
+// Erases the first name entry whose widget has the id.
+template <typename ByName>
+bool ForgetFirstNamed(int32_t id, ByName& byName)
+{
+    for (auto it = byName.begin(); it != byName.end(); ++it) {
+        Widget* w = WidgetOf(it->second);
+        if (w && w->serial == id) {
+            byName.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each entry goes before its widget is removed, from a snapshot of the ids: a widget that
+// never reports its removal cannot keep this going.
+template <typename ById, typename ByName>
+void RemoveAll(ById& byId, ByName& byName)
+{
+    std::vector<int32_t> ids;
+    for (const auto& entry : byId)
+        ids.push_back(entry.first);
+    for (int32_t id : ids) {
+        Widget* w = nullptr;
+        if (ForgetEntry(id, byId, byName, &w) && w && w->parent)
+            w->RemoveFromParent();
+    }
+}
+
+} // namespace
+
 Animator::Animator() : dispatch(this) {}
 
 Animator::~Animator() = default;
@@ -77,40 +135,11 @@ void Animator::Restart()
 
 void Animator::Stop(bool clearVariables)
 {
-    // Each entry goes before its widget is removed, from a snapshot of the ids: a widget that
-    // never reports its removal cannot keep this loop going, and nothing resumes meanwhile.
+    // Nothing resumes while the script's widgets go.
     const bool wasStopping = stopping;
     stopping = true;
-    std::vector<int32_t> objectIds;
-    for (const auto& entry : objectsById)
-        objectIds.push_back(entry.first);
-    for (int32_t id : objectIds) {
-        auto it = objectsById.find(id);
-        if (it == objectsById.end())
-            continue;
-        DynamicWidget* widget = it->second.first;
-        auto named = objectsByName.find(it->second.second);
-        if (named != objectsByName.end() && named->second == widget)
-            objectsByName.erase(named);
-        objectsById.erase(it);
-        if (widget->parent)
-            widget->RemoveFromParent();
-    }
-    std::vector<int32_t> buttonIds;
-    for (const auto& entry : buttonsById)
-        buttonIds.push_back(entry.first);
-    for (int32_t id : buttonIds) {
-        auto it = buttonsById.find(id);
-        if (it == buttonsById.end())
-            continue;
-        ButtonWidget* button = it->second.button;
-        auto named = buttonsByName.find(it->second.name);
-        if (named != buttonsByName.end() && named->second.button == button)
-            buttonsByName.erase(named);
-        buttonsById.erase(it);
-        if (button && button->parent)
-            button->RemoveFromParent();
-    }
+    RemoveAll(objectsById, objectsByName);
+    RemoveAll(buttonsById, buttonsByName);
     stopping = wasStopping;
     if (clearVariables)
         variables.clear();
@@ -293,23 +322,7 @@ void Animator::Update(float elapsed)
 
 void Animator::OnObjectRemoved(int id)
 {
-    bool found = false;
-    auto byId = objectsById.find(id);
-    if (byId != objectsById.end()) {
-        auto named = objectsByName.find(byId->second.second);
-        if (named != objectsByName.end() && named->second == byId->second.first)
-            objectsByName.erase(named);
-        objectsById.erase(byId);
-        found = true;
-    } else {
-        for (auto it = objectsByName.begin(); it != objectsByName.end(); ++it) {
-            if (it->second && it->second->serial == id) {
-                objectsByName.erase(it);
-                found = true;
-                break;
-            }
-        }
-    }
+    const bool found = ForgetEntry(id, objectsById, objectsByName) || ForgetFirstNamed(id, objectsByName);
 
     if ((waitState == WaitObject || waitState == WaitAnimation) && waitId == id) {
         // The awaited object may be deleted soon, shown or not: forget it in either case.
@@ -319,22 +332,8 @@ void Animator::OnObjectRemoved(int id)
             Execute(true);
     }
 
-    if (found)
-        return;
-    auto button = buttonsById.find(id);
-    if (button != buttonsById.end()) {
-        auto named = buttonsByName.find(button->second.name);
-        if (named != buttonsByName.end() && named->second.button == button->second.button)
-            buttonsByName.erase(named);
-        buttonsById.erase(button);
-        return;
-    }
-    for (auto it = buttonsByName.begin(); it != buttonsByName.end(); ++it) {
-        if (it->second.button && it->second.button->serial == id) {
-            buttonsByName.erase(it);
-            return;
-        }
-    }
+    if (!found && !ForgetEntry(id, buttonsById, buttonsByName))
+        ForgetFirstNamed(id, buttonsByName);
 }
 
 void Animator::OnClick()
