@@ -1,7 +1,7 @@
 #pragma once
 // The one command table of the script interpreter. The executor tests a statement's word
 // against the rows in their fixed order; each row holds its words in test order, and a row is
-// only tried when its condition holds (RowApplies in AnimatorExecute.cpp). Each command family
+// only tried when its condition holds (RunCommand in AnimatorExecute.cpp). Each command family
 // registers its words in its own file, through one Register function listed in
 // ScriptCommandTable.cpp. A handler may decline a statement (NotHandled), which sends it on to
 // the later words and rows.
@@ -71,6 +71,11 @@ public:
     const std::vector<ScriptCommand>& Row(CommandRow row) const { return rows[static_cast<size_t>(row)]; }
 };
 
-// The families, one file each.
+// The families, one file each, called in this order by ScriptCommandTable::Get.
 void RegisterStatementCommands(ScriptCommandTable& table); // StatementCommands.cpp
-void RegisterVariableCommands(ScriptCommandTable& table);  // VariableCommands.cpp
+// Slots for the other families, each a Register function of the same form in its own file:
+// MotionCommands.cpp, AppearanceCommands.cpp and StructureCommands.cpp (rows Object and
+// Button, "do" in Untargeted, and widgetCommands), QueryCommands.cpp ("analyze" in Object,
+// Button and Untargeted), TextCommands.cpp and WidgetCommands.cpp (row Create) and
+// SoundCommands.cpp (row Sound).
+void RegisterVariableCommands(ScriptCommandTable& table); // VariableCommands.cpp
