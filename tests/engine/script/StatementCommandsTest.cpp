@@ -3,6 +3,7 @@
 // parameters, define, the layer and order commands, signals and the script stop.
 #include "tests/engine/script/ScriptTestSupport.h"
 
+#include "widgets/ButtonWidget.h"
 #include "widgets/WidgetManager.h"
 
 using namespace scripttest;
@@ -47,6 +48,25 @@ TEST_F(StatementCommandsTest, ScriptsThatRunToTheirEndInOneCall)
         Show(c.script);
         EXPECT_EQ(Take(), c.expected);
     }
+}
+
+TEST_F(StatementCommandsTest, AnObjectOrAButtonTakesTheStatementBeforeTheLaterWords)
+{
+    RecordingListener listener(&events);
+    TestHost* host = Make(L"branches");
+    listener.Listen(host);
+    AddObject(host, L"ball");
+    AnimatorRequest request;
+    request.name = L"b";
+    request.button = new ButtonWidget(&host->dispatch);
+    host->buttonsByName[L"b"] = request;
+    host->buttonsById[request.button->serial] = request;
+    host->AddWidget(request.button);
+    app->widgetManager->AddWidget(host);
+    // With a target the "if" is never reached, so its children run; without one (a name that
+    // is no object) the later words are reached.
+    EXPECT_EQ(Take(), (EventLog{"object-branch", "button-branch", "signal " + std::to_string(host->serial) + " s",
+                                "v", "1.000000", "done"}));
 }
 
 TEST_F(StatementCommandsTest, WaitForAnimationsWaitsOneFrameAndWaitGoesOnWhenNothingMoves)
