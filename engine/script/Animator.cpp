@@ -397,12 +397,13 @@ void Animator::OnMenuClosed(int id)
     if (!noticeMenu || noticeMenu->serial != id)
         return;
     noticeMenu = nullptr;
-    if (waitState != WaitNotice)
-        return;
+    // The flag goes back with the notice, also when the script moved on meanwhile (started
+    // again, jumped): else the host would stay unpaused for good.
     if (unpauseHost) {
         unpauseHost = false;
         if (Menu* host = GetHostMenu())
             host->SetPauseWhenInactive(savedPauseWhenInactive);
     }
-    Execute(true);
+    if (waitState == WaitNotice)
+        Execute(true);
 }

@@ -490,6 +490,20 @@ TEST_F(AnimatorTest, ReplacingAnOpenNoticeGivesTheHostItsPauseFlagBackFirst)
     EXPECT_EQ(Take(), (EventLog{"done"}));
 }
 
+TEST_F(AnimatorTest, ANoticeClosedAfterTheScriptMovedOnStillGivesThePauseFlagBack)
+{
+    TestNoticeFactory factory;
+    app->noticeMenuFactory = &factory;
+    TestHost* host = Show(L"notice");
+    ASSERT_FALSE(host->pauseWhenInactive);
+    host->StartByName(L"A");
+    EXPECT_EQ(Take(), (EventLog{"A", "done"}));
+    ASSERT_EQ(factory.made.size(), 1u);
+    factory.made[0]->RemoveFromParent();
+    EXPECT_TRUE(host->pauseWhenInactive);
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(AnimatorTest, AHostOutsideAnyMenuWaitsForItsNoticeWithoutPauseHandling)
 {
     TestNoticeFactory factory;
