@@ -264,17 +264,23 @@ void Animator::ResumeAfterClickWait(bool clicked)
     Execute(true);
 }
 
+bool Animator::TimerRunsOut(float elapsed)
+{
+    // A timer set to 0 or less never runs out.
+    if (waitTimer <= 0)
+        return false;
+    waitTimer -= elapsed;
+    return waitTimer <= 0;
+}
+
 void Animator::Update(float elapsed)
 {
     switch (waitState) {
     case WaitTimer:
     case WaitPress:
     case WaitDepress:
-        if (waitTimer > 0) {
-            waitTimer -= elapsed;
-            if (waitTimer <= 0)
-                Execute(true);
-        }
+        if (TimerRunsOut(elapsed))
+            Execute(true);
         break;
     case WaitAnimating:
         if (!IsAnyObjectAnimating())
@@ -306,11 +312,8 @@ void Animator::Update(float elapsed)
         break;
     }
     case WaitClick:
-        if (waitTimer > 0) {
-            waitTimer -= elapsed;
-            if (waitTimer <= 0)
-                ResumeAfterClickWait(false);
-        }
+        if (TimerRunsOut(elapsed))
+            ResumeAfterClickWait(false);
         break;
     case WaitPassLimit:
         Execute(false);

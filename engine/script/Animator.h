@@ -191,6 +191,8 @@ private:
     // The "clicked" variable of the current statement, when it has one, set to 1 or 0.
     void SetClickVariable(bool clicked);
     void ResumeAfterClickWait(bool clicked);
+    // Lowers a running wait timer by the elapsed steps: true when it has now run out.
+    bool TimerRunsOut(float elapsed);
     // A press (or a click) of a script button: resumes the wait for that button, else runs the
     // button's request when it acts on this event.
     void OnButtonEvent(int id, AnimatorWaitState awaitedBy, bool actsOnDepress);
