@@ -91,6 +91,7 @@ void Animator::Stop(bool clearVariables)
         if (named != objectsByName.end() && named->second == widget)
             objectsByName.erase(named);
         objectsById.erase(it);
+        ForgetLayer(widget);
         if (widget->parent)
             widget->RemoveFromParent();
     }
@@ -106,6 +107,7 @@ void Animator::Stop(bool clearVariables)
         if (named != buttonsByName.end() && named->second.button == button)
             buttonsByName.erase(named);
         buttonsById.erase(it);
+        ForgetLayer(button);
         if (button && button->parent)
             button->RemoveFromParent();
     }
@@ -186,6 +188,20 @@ DynamicWidget* Animator::FindObject(const std::wstring& attribute)
         return nullptr;
     auto it = objectsByName.find(name);
     return it == objectsByName.end() ? nullptr : it->second;
+}
+
+WidgetContainer* Animator::GetHostContainer() { return dynamic_cast<WidgetContainer*>(this); }
+
+void Animator::ForgetLayer(const WidgetContainer* layer)
+{
+    if (!layer)
+        return;
+    WidgetContainer* host = GetHostContainer();
+    if (hostContainer == layer)
+        hostContainer = host;
+    for (WidgetContainer*& pushed : layerStack)
+        if (pushed == layer)
+            pushed = host;
 }
 
 bool Animator::IsFinished() const
@@ -297,11 +313,13 @@ void Animator::OnObjectRemoved(int id)
         auto named = objectsByName.find(byId->second.second);
         if (named != objectsByName.end() && named->second == byId->second.first)
             objectsByName.erase(named);
+        ForgetLayer(byId->second.first);
         objectsById.erase(byId);
         found = true;
     } else {
         for (auto it = objectsByName.begin(); it != objectsByName.end(); ++it) {
             if (it->second && it->second->serial == id) {
+                ForgetLayer(it->second);
                 objectsByName.erase(it);
                 found = true;
                 break;
@@ -324,11 +342,13 @@ void Animator::OnObjectRemoved(int id)
         auto named = buttonsByName.find(button->second.name);
         if (named != buttonsByName.end() && named->second.button == button->second.button)
             buttonsByName.erase(named);
+        ForgetLayer(button->second.button);
         buttonsById.erase(button);
         return;
     }
     for (auto it = buttonsByName.begin(); it != buttonsByName.end(); ++it) {
         if (it->second.button && it->second.button->serial == id) {
+            ForgetLayer(it->second.button);
             buttonsByName.erase(it);
             return;
         }

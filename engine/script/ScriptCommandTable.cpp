@@ -9,9 +9,11 @@ ScriptCommandTable BuildTable()
     RegisterStatementCommands(table); // waits, script stop, calls, layers, order, flow, signal
     // Still to come, each in its own family file:
     //   widget creation and text widgets (row Create),
-    //   object motion, appearance and structure (row Object, Button and the widget
-    //   sub-commands), queries and "do" (rows Object, Button, Untargeted),
     //   sound, voice and music (row Sound).
+    RegisterMotionCommands(table);     // objects and buttons
+    RegisterAppearanceCommands(table); // objects
+    RegisterStructureCommands(table);  // objects, buttons, "do" and the widget sub-commands
+    RegisterQueryCommands(table);      // "analyze" of objects, buttons, images and fonts
     RegisterVariableCommands(table);
     return table;
 }
