@@ -56,8 +56,9 @@ protected:
         AnimatorRequest record;
         record.button = button;
         record.name = name;
-        record.target = L"launched";
-        record.kind = 1;
+        record.target = L"tapped";
+        record.parameter = name;
+        record.kind = 3;
         host->buttonsByName[name] = record;
         host->buttonsById[button->serial] = record;
         host->dispatch.AttachWidget(button);
