@@ -6,6 +6,8 @@
 
 #include "engine/script/ScriptCommandTable.h"
 #include "engine/script/ScriptValues.h"
+#include "graphics/D3DInterface.h"
+#include "tests/graphics/RenderFixture.h"
 #include "widgets/WidgetManager.h"
 
 using namespace scripttest;
@@ -409,4 +411,36 @@ TEST_F(StructureCommandsTest, MergeRefusesMissingOrSelfDestinations)
     EXPECT_EQ(ball->image, picture);
     EXPECT_FALSE(ball->ownsImage);
     EXPECT_EQ(Take(), (EventLog{"done"}));
+}
+
+TEST_F(StructureCommandsTest, MergeStampsTheObjectIntoAPrivateCopyOfThePicture)
+{
+    // Drawing needs the software device; the application deletes it after the widgets.
+    ASSERT_EQ(app->d3dInterface, nullptr);
+    app->d3dInterface = new D3DInterface(app.get());
+    ASSERT_EQ(app->d3dInterface->Init(rendertest::FakeWindow(), false, false), RESULT_OK);
+    const uint32_t white = 0xFFFFFFFF, red = 0xFFFF0000;
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "remove false" : "removed");
+        Image* shared = TablePicture(keep ? L"shared-kept" : L"shared", 10, 10);
+        TestHost* host = Make(keep ? L"merge-keep" : L"merge");
+        DynamicWidget* panel = Place(host, L"panel", 20, 20, 10, 10, shared);
+        // Owned by the object, so that its textures go before the device.
+        auto* dot = new Image();
+        const std::vector<uint32_t> pixels(4, red);
+        dot->SetBits(pixels.data(), 2, 2, false);
+        DynamicWidget* ball = Place(host, L"ball", 23, 24, 2, 2, dot);
+        ball->ownsImage = 1;
+        app->widgetManager->AddWidget(host);
+        ASSERT_TRUE(panel->ownsImage);
+        ASSERT_NE(panel->image, shared);
+        const uint32_t* bits = panel->image->GetBits();
+        ASSERT_NE(bits, nullptr);
+        EXPECT_EQ(bits[4 * 10 + 3], red);
+        EXPECT_EQ(bits[5 * 10 + 4], red);
+        EXPECT_EQ(bits[4 * 10 + 5], white);
+        EXPECT_EQ(bits[0], white);
+        EXPECT_EQ(shared->GetBits()[4 * 10 + 3], white);
+        EXPECT_EQ(ball->parent == host, keep);
+    }
 }
