@@ -24,23 +24,18 @@ void Steps(DynamicWidget* w, int n)
 
 TEST_F(AppearanceCommandsTest, FadesTakeTheirDefaultSpeedOrJumpAndFadeOutRemoves)
 {
-    TestHost* host = Make(L"fade-default");
-    DynamicWidget* ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    TestHost* host = nullptr;
+    DynamicWidget* ball = RunOnBall(L"fade-default", &host, 0, 0, 10, 10);
     Steps(ball, 49);
     EXPECT_GT(ball->opacity, 0.0f);
     Steps(ball, 1);
     EXPECT_NEAR(ball->opacity, 0.0f, 1e-5f);
 
-    host = Make(L"fade-now");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"fade-now", &host, 0, 0, 10, 10);
     EXPECT_FLOAT_EQ(ball->opacity, 0.25f);
     EXPECT_FALSE(ball->IsAnimating());
 
-    host = Make(L"fade-out-fast");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"fade-out-fast", &host, 0, 0, 10, 10);
     Steps(ball, 10);
     EXPECT_NEAR(ball->opacity, 0.0f, 1e-5f);
     Steps(ball, 1);
@@ -67,9 +62,7 @@ TEST_F(AppearanceCommandsTest, BlendModesAndScaleFactors)
     const Case cases[] = {{L"scale-twice", 4, 4}, {L"scale-horiz", 2, 1}};
     for (const Case& s : cases) {
         SCOPED_TRACE(WStringToString(s.script));
-        host = Make(s.script);
-        DynamicWidget* ball = Place(host, L"ball", 0, 0, 10, 10);
-        app->widgetManager->AddWidget(host);
+        DynamicWidget* ball = RunOnBall(s.script, &host, 0, 0, 10, 10);
         EXPECT_FLOAT_EQ(ball->scaleX, s.sx);
         EXPECT_FLOAT_EQ(ball->scaleY, s.sy);
     }
@@ -77,9 +70,8 @@ TEST_F(AppearanceCommandsTest, BlendModesAndScaleFactors)
 
 TEST_F(AppearanceCommandsTest, CyclesRunBackAndForthAndNeedCelsToCountFromTheEnd)
 {
-    TestHost* host = Make(L"cycle-both");
-    DynamicWidget* ball = Place(host, L"ball", 0, 0, 4, 4, Picture(32, 4, 0xFFFFFFFF, 8, 1));
-    app->widgetManager->AddWidget(host);
+    TestHost* host = nullptr;
+    DynamicWidget* ball = RunOnBall(L"cycle-both", &host, 0, 0, 4, 4, Picture(32, 4, 0xFFFFFFFF, 8, 1));
     EXPECT_EQ(ball->frameMax, 7);
     EXPECT_EQ(ball->frameMode, 0);
     EXPECT_FLOAT_EQ(ball->frameInterval, 5.0f);
@@ -92,9 +84,7 @@ TEST_F(AppearanceCommandsTest, CyclesRunBackAndForthAndNeedCelsToCountFromTheEnd
 
     // Without a picture a last cel counted from the end has nothing to count: no cycle, and
     // the frame given with it is not set either.
-    host = Make(L"cycle-no-image");
-    ball = Place(host, L"ball", 0, 0, 4, 4);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"cycle-no-image", &host, 0, 0, 4, 4);
     EXPECT_EQ(ball->frameInterval, 0.0f);
     EXPECT_EQ(ball->frame, 0);
 
@@ -110,25 +100,20 @@ TEST_F(AppearanceCommandsTest, CyclesRunBackAndForthAndNeedCelsToCountFromTheEnd
 
 TEST_F(AppearanceCommandsTest, WaveRangeShearClipAndMaskRect)
 {
-    TestHost* host = Make(L"wave-range");
-    DynamicWidget* ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    TestHost* host = nullptr;
+    DynamicWidget* ball = RunOnBall(L"wave-range", &host, 0, 0, 10, 10);
     ASSERT_EQ(ball->waves.size(), 1u);
     EXPECT_FLOAT_EQ(ball->waves[0].amplitude, 0.2f);
     EXPECT_FLOAT_EQ(ball->waveCenter, 0.5f);
     EXPECT_FLOAT_EQ(ball->waveMin, 0.0f);
     EXPECT_FLOAT_EQ(ball->waveMax, 1.0f);
 
-    host = Make(L"shear-bottom");
-    ball = Place(host, L"ball", 0, 0, 20, 30);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"shear-bottom", &host, 0, 0, 20, 30);
     EXPECT_FLOAT_EQ(ball->shearX, 0.3f);
     EXPECT_FLOAT_EQ(ball->shearOffsetX, 0.0f);
     EXPECT_FLOAT_EQ(ball->shearOffsetY, 15.0f);
 
-    host = Make(L"clip-right");
-    ball = Place(host, L"ball", 30, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"clip-right", &host, 30, 0, 10, 10);
     // Only the right edge moves, to 100 in the parent's space; the rectangle follows the object.
     const FRect& clip = ball->localClipRect;
     EXPECT_FLOAT_EQ(clip.x, kNoClip.x);
@@ -136,9 +121,7 @@ TEST_F(AppearanceCommandsTest, WaveRangeShearClipAndMaskRect)
     EXPECT_FLOAT_EQ(clip.height, kNoClip.height);
     EXPECT_FLOAT_EQ(ball->x + clip.x + clip.width, 100.0f);
 
-    host = Make(L"mask-rect");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"mask-rect", &host, 0, 0, 10, 10);
     EXPECT_TRUE(ball->useMaskRect);
     EXPECT_FLOAT_EQ(ball->maskRect.x, 1.0f);
     EXPECT_FLOAT_EQ(ball->maskRect.y, 2.0f);
@@ -146,14 +129,10 @@ TEST_F(AppearanceCommandsTest, WaveRangeShearClipAndMaskRect)
     EXPECT_FLOAT_EQ(ball->maskRect.height, 4.0f);
 
     TablePicture(L"sheet", 8, 8);
-    host = Make(L"mask-none");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"mask-none", &host, 0, 0, 10, 10);
     EXPECT_EQ(ball->mask, nullptr);
 
-    host = Make(L"misc-looks");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"misc-looks", &host, 0, 0, 10, 10);
     EXPECT_TRUE(ball->cullBackFaces);
     EXPECT_EQ(ball->flashPeriod, 8);
     EXPECT_EQ(ball->flashCycles, 2);
@@ -166,17 +145,14 @@ TEST_F(AppearanceCommandsTest, WaveRangeShearClipAndMaskRect)
 TEST_F(AppearanceCommandsTest, ReplaceKeepsTheMiddleAndIgnoresAMissingPicture)
 {
     Image* old = Picture(20, 20, 0xFFFFFFFF);
-    TestHost* host = Make(L"replace-missing");
-    DynamicWidget* ball = Place(host, L"ball", 50, 50, 20, 20, old);
-    app->widgetManager->AddWidget(host);
+    TestHost* host = nullptr;
+    DynamicWidget* ball = RunOnBall(L"replace-missing", &host, 50, 50, 20, 20, old);
     EXPECT_EQ(ball->image, old);
     EXPECT_EQ(ball->width, 20);
     EXPECT_FLOAT_EQ(ball->x, 50.0f);
 
     Image* sheet = TablePicture(L"sheet", 10, 6);
-    host = Make(L"replace-sheet");
-    ball = Place(host, L"ball", 50, 50, 20, 20, old);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"replace-sheet", &host, 50, 50, 20, 20, old);
     EXPECT_EQ(ball->image, sheet);
     EXPECT_EQ(ball->width, 10);
     EXPECT_FLOAT_EQ(ball->x, 55.0f);

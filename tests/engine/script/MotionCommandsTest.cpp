@@ -36,9 +36,8 @@ TEST_F(MotionCommandsTest, MoveJumpsAlignsAndKeepsAbsentCoordinates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WStringToString(c.script));
-        TestHost* host = Make(c.script);
-        DynamicWidget* ball = Place(host, L"ball", 7, 9, 41, 30);
-        app->widgetManager->AddWidget(host);
+        TestHost* host = nullptr;
+        DynamicWidget* ball = RunOnBall(c.script, &host, 7, 9, 41, 30);
         EXPECT_FLOAT_EQ(ball->x, c.x);
         EXPECT_FLOAT_EQ(ball->y, c.y);
         EXPECT_EQ(ball->velocityX, 0.0f);
@@ -48,24 +47,19 @@ TEST_F(MotionCommandsTest, MoveJumpsAlignsAndKeepsAbsentCoordinates)
 
 TEST_F(MotionCommandsTest, MoveAtSpeedQueuesOrReplaces)
 {
-    TestHost* host = Make(L"move-dx-auto");
-    DynamicWidget* ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    TestHost* host = nullptr;
+    DynamicWidget* ball = RunOnBall(L"move-dx-auto", &host, 0, 0, 10, 10);
     // The automatic speed heads for the target without jumping.
     EXPECT_EQ(ball->x, 0.0f);
     EXPECT_FLOAT_EQ(ball->targetX, 10.0f);
     EXPECT_GT(ball->velocityX, 0.0f);
 
-    host = Make(L"move-queued");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"move-queued", &host, 0, 0, 10, 10);
     ASSERT_EQ(ball->moveQueue.size(), 1u);
     EXPECT_FLOAT_EQ(ball->targetX, 100.0f);
     EXPECT_FLOAT_EQ(ball->moveQueue.front().y, 100.0f);
 
-    host = Make(L"move-replaced");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"move-replaced", &host, 0, 0, 10, 10);
     EXPECT_TRUE(ball->moveQueue.empty());
     // The second move keeps x (the keep value) and heads down at its own speed.
     EXPECT_FLOAT_EQ(ball->targetX, 0.0f);
@@ -82,23 +76,17 @@ TEST_F(MotionCommandsTest, TargetsTurnsBobsAndStops)
     EXPECT_FLOAT_EQ(ball->targetX, 12.0f);
     EXPECT_FLOAT_EQ(ball->targetY, 33.0f);
 
-    host = Make(L"rotate-at-once");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"rotate-at-once", &host, 0, 0, 10, 10);
     EXPECT_FLOAT_EQ(ball->rotation, 90.0f);
 
-    host = Make(L"rotate-axis");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"rotate-axis", &host, 0, 0, 10, 10);
     // A given axis component sets the axis first; the absent ones count 0.
     EXPECT_FLOAT_EQ(ball->rotationAxis[0], 1.0f);
     EXPECT_FLOAT_EQ(ball->rotationAxis[2], 0.0f);
     EXPECT_FLOAT_EQ(ball->rotation, 0.0f);
     EXPECT_TRUE(ball->IsAnimating());
 
-    host = Make(L"stop-keeps-fade");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"stop-keeps-fade", &host, 0, 0, 10, 10);
     EXPECT_EQ(ball->velocityX, 0.0f);
     EXPECT_EQ(ball->accelerationX, 0.0f);
     EXPECT_EQ(ball->decay, 1.0f);
@@ -106,23 +94,17 @@ TEST_F(MotionCommandsTest, TargetsTurnsBobsAndStops)
     EXPECT_TRUE(ball->IsAnimating()); // the fade goes on
     EXPECT_NE(ball->fadeSpeed, 0.0f);
 
-    host = Make(L"bob-vertical");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"bob-vertical", &host, 0, 0, 10, 10);
     ASSERT_EQ(ball->bobs.size(), 1u);
     EXPECT_NEAR(ball->bobs[0].amplitudeX, 0.0f, 1e-5f);
     EXPECT_FLOAT_EQ(ball->bobs[0].amplitudeY, 10.0f);
 
-    host = Make(L"bob-sizes");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"bob-sizes", &host, 0, 0, 10, 10);
     ASSERT_EQ(ball->bobs.size(), 1u);
     EXPECT_FLOAT_EQ(ball->bobs[0].amplitudeX, 4.0f);
     EXPECT_FLOAT_EQ(ball->bobs[0].amplitudeY, 6.0f);
 
-    host = Make(L"flip-twice");
-    ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"flip-twice", &host, 0, 0, 10, 10);
     EXPECT_EQ(ball->mirrorX, 1);
     EXPECT_EQ(ball->mirrorY, -1);
 
@@ -136,9 +118,8 @@ TEST_F(MotionCommandsTest, TargetsTurnsBobsAndStops)
 
 TEST_F(MotionCommandsTest, AnArcFarBeyondTheIntRangeIsClampedToIt)
 {
-    TestHost* host = Make(L"arc-far");
-    DynamicWidget* ball = Place(host, L"ball", 0, 100, 10, 10);
-    app->widgetManager->AddWidget(host);
+    TestHost* host = nullptr;
+    DynamicWidget* ball = RunOnBall(L"arc-far", &host, 0, 100, 10, 10);
     EXPECT_TRUE(ball->arcActive);
     EXPECT_EQ(Take(), (EventLog{"done"}));
 

@@ -7,6 +7,7 @@
 #include "graphics/Image.h"
 #include "tests/engine/script/ScriptTestSupport.h"
 #include "widgets/ButtonWidget.h"
+#include "widgets/WidgetManager.h"
 
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,17 @@ protected:
         object->Resize(x, y, w, h);
         host->RegisterObject(name, object);
         return object;
+    }
+    // The script on a host with one object, "ball", placed so; the host is shown.
+    DynamicWidget* RunOnBall(const wchar_t* script, TestHost** hostOut, float x, float y, int w, int h,
+                             Image* image = nullptr)
+    {
+        TestHost* host = Make(script);
+        DynamicWidget* ball = Place(host, L"ball", x, y, w, h, image);
+        app->widgetManager->AddWidget(host);
+        if (hostOut)
+            *hostOut = host;
+        return ball;
     }
     // A script button in the host, entered as the button commands find it.
     ButtonWidget* Button(TestHost* host, const std::wstring& name, float x, float y, int w, int h)

@@ -134,9 +134,8 @@ TEST_F(StructureCommandsTest, DefineInPassesValuesToAChildScriptOnly)
 
 TEST_F(StructureCommandsTest, WhenDoneRemovesARestingObjectAtOnceAndAMovingOneWhenItStops)
 {
-    TestHost* host = Make(L"when-done-remove");
-    DynamicWidget* ball = Place(host, L"ball", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
+    TestHost* host = nullptr;
+    DynamicWidget* ball = RunOnBall(L"when-done-remove", &host, 0, 0, 10, 10);
     EXPECT_EQ(ball->parent, nullptr);
     EXPECT_EQ(host->objectsByName.count(L"ball"), 0u);
 
@@ -368,9 +367,8 @@ TEST_F(StructureCommandsTest, PickSpawnsChildScriptsOnOpaquePoints)
     EventLog spawns;
     gSpawnLog = &spawns;
 
-    TestHost* host = Make(L"pick-three");
-    DynamicWidget* ball = Place(host, L"ball", 0, 0, 1, 1, Picture(1, 1, 0xFFFFFFFF));
-    app->widgetManager->AddWidget(host);
+    TestHost* host = nullptr;
+    DynamicWidget* ball = RunOnBall(L"pick-three", &host, 0, 0, 1, 1, Picture(1, 1, 0xFFFFFFFF));
     EXPECT_EQ(spawns, (EventLog{"spawn spark 0 0 remove", "spawn spark 0 0 remove", "spawn spark 0 0 remove"}));
     EXPECT_EQ(ball->widgets.size(), 3u);
     EXPECT_EQ(host->objectsByName.size(), 1u); // spawned widgets are not the script's
@@ -390,9 +388,7 @@ TEST_F(StructureCommandsTest, PickSpawnsChildScriptsOnOpaquePoints)
     EXPECT_EQ(panel->widgets.size(), 1u);
     spawns.clear();
 
-    host = Make(L"pick-no-target");
-    ball = Place(host, L"ball", 0, 0, 1, 1, Picture(1, 1, 0xFFFFFFFF));
-    app->widgetManager->AddWidget(host);
+    ball = RunOnBall(L"pick-no-target", &host, 0, 0, 1, 1, Picture(1, 1, 0xFFFFFFFF));
     EXPECT_TRUE(spawns.empty());
     EXPECT_TRUE(ball->widgets.empty());
 
