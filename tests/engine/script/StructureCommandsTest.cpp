@@ -204,16 +204,25 @@ TEST_F(StructureCommandsTest, WaitForAnimationHoldsUntilTheChildScriptEnds)
 
 TEST_F(StructureCommandsTest, PressAndDepressWaitForTheirButtonOrTheirTime)
 {
-    TestHost* host = Make(L"press-limited");
-    Button(host, L"ok", 0, 0, 10, 10);
-    app->widgetManager->AddWidget(host);
-    EXPECT_EQ(host->waitState, WaitPress);
-    host->Frames(199);
-    EXPECT_TRUE(Take().empty());
-    host->Frames(1);
-    EXPECT_EQ(Take(), (EventLog{"pressed", "done"}));
+    struct Limited {
+        const wchar_t* script;
+        AnimatorWaitState state;
+        const char* note;
+    };
+    for (const Limited& c : {Limited{L"press-limited", WaitPress, "pressed"},
+                             Limited{L"depress-limited", WaitDepress, "clicked"}}) {
+        SCOPED_TRACE(WStringToString(c.script));
+        TestHost* host = Make(c.script);
+        Button(host, L"ok", 0, 0, 10, 10);
+        app->widgetManager->AddWidget(host);
+        EXPECT_EQ(host->waitState, c.state);
+        host->Frames(199);
+        EXPECT_TRUE(Take().empty());
+        host->Frames(1);
+        EXPECT_EQ(Take(), (EventLog{c.note, "done"}));
+    }
 
-    host = Make(L"press-forever");
+    TestHost* host = Make(L"press-forever");
     ButtonWidget* ok = Button(host, L"ok", 0, 0, 10, 10);
     ButtonWidget* other = Button(host, L"other", 20, 0, 10, 10);
     app->widgetManager->AddWidget(host);
