@@ -113,7 +113,8 @@ float TargetCoordinate(const Animator& a, const wchar_t* absolute, const wchar_t
 R SetTarget(CommandContext& c)
 {
     DynamicWidget* obj = c.object;
-    obj->SetTarget(TargetCoordinate(c.animator, L"x", L"dx", obj->x), TargetCoordinate(c.animator, L"y", L"dy", obj->y));
+    obj->SetTarget(TargetCoordinate(c.animator, L"x", L"dx", obj->x),
+                   TargetCoordinate(c.animator, L"y", L"dy", obj->y));
     return R::GoOn;
 }
 
