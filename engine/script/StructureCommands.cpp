@@ -143,7 +143,8 @@ R WaitForAnimation(CommandContext& c)
 {
     Animator& a = c.animator;
     a.waitAnimation = dynamic_cast<Animator*>(c.object);
-    if (!a.waitAnimation || a.waitAnimation->IsFinished())
+    // A script waiting for its own end ("self") would wait for ever.
+    if (!a.waitAnimation || a.waitAnimation == &a || a.waitAnimation->IsFinished())
         return R::GoOn;
     a.waitId = c.object->serial;
     a.waitState = WaitAnimation;

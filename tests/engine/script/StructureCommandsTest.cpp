@@ -189,8 +189,16 @@ TEST_F(StructureCommandsTest, WaitForAnimationHoldsUntilTheChildScriptEnds)
         EXPECT_EQ(Take(), (EventLog{"kid-done", "done"}));
     }
 
-    TestHost* host = Make(L"wait-for-animation");
-    auto* kid = new FakeChild(L"kid-waits", &events);
+    // A child script that waits for its own end goes on.
+    TestHost* host = Make(L"idle");
+    auto* kid = new FakeChild(L"wait-for-self", &events);
+    host->RegisterObject(L"kid", kid);
+    app->widgetManager->AddWidget(host);
+    EXPECT_EQ(Take(), (EventLog{"kid-after", "idle", "done"}));
+    EXPECT_EQ(kid->waitState, WaitNone);
+
+    host = Make(L"wait-for-animation");
+    kid = new FakeChild(L"kid-waits", &events);
     host->RegisterObject(L"kid", kid);
     app->widgetManager->AddWidget(host);
     EXPECT_EQ(host->waitState, WaitAnimation);
