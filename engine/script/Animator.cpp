@@ -40,12 +40,14 @@ bool ForgetEntry(int32_t id, ById& byId, ByName& byName, Widget** widget = nullp
 
 // Erases the first name entry whose widget has the id.
 template <typename ByName>
-bool ForgetFirstNamed(int32_t id, ByName& byName)
+bool ForgetFirstNamed(int32_t id, ByName& byName, Widget** widget = nullptr)
 {
     for (auto it = byName.begin(); it != byName.end(); ++it) {
         Widget* w = WidgetOf(it->second);
         if (w && w->serial == id) {
             byName.erase(it);
+            if (widget)
+                *widget = w;
             return true;
         }
     }
@@ -54,15 +56,20 @@ bool ForgetFirstNamed(int32_t id, ByName& byName)
 
 // Each entry goes before its widget is removed, from a snapshot of the ids: a widget that
 // never reports its removal cannot keep this going.
-template <typename ById, typename ByName>
-void RemoveAll(ById& byId, ByName& byName)
+// Each entry goes before its widget is removed, from a snapshot of the ids: a widget that
+// never reports its removal cannot keep this loop going. forget(widget) runs before removal.
+template <typename ById, typename ByName, typename Forget>
+void RemoveAll(ById& byId, ByName& byName, Forget forget)
 {
     std::vector<int32_t> ids;
     for (const auto& entry : byId)
         ids.push_back(entry.first);
     for (int32_t id : ids) {
         Widget* w = nullptr;
-        if (ForgetEntry(id, byId, byName, &w) && w && w->parent)
+        if (!ForgetEntry(id, byId, byName, &w) || !w)
+            continue;
+        forget(w);
+        if (w->parent)
             w->RemoveFromParent();
     }
 }
@@ -138,8 +145,10 @@ void Animator::Stop(bool clearVariables)
     // Nothing resumes while the script's widgets go.
     const bool wasStopping = stopping;
     stopping = true;
-    RemoveAll(objectsById, objectsByName);
-    RemoveAll(buttonsById, buttonsByName);
+    // A removed layer is not written to again: the host takes its place.
+    auto forgetLayer = [this](Widget* w) { ForgetLayer(w); };
+    RemoveAll(objectsById, objectsByName, forgetLayer);
+    RemoveAll(buttonsById, buttonsByName, forgetLayer);
     stopping = wasStopping;
     if (clearVariables)
         variables.clear();
@@ -218,6 +227,20 @@ DynamicWidget* Animator::FindObject(const std::wstring& attribute)
         return nullptr;
     auto it = objectsByName.find(name);
     return it == objectsByName.end() ? nullptr : it->second;
+}
+
+WidgetContainer* Animator::GetHostContainer() { return dynamic_cast<WidgetContainer*>(this); }
+
+void Animator::ForgetLayer(const WidgetContainer* layer)
+{
+    if (!layer)
+        return;
+    WidgetContainer* host = GetHostContainer();
+    if (hostContainer == layer)
+        hostContainer = host;
+    for (WidgetContainer*& pushed : layerStack)
+        if (pushed == layer)
+            pushed = host;
 }
 
 bool Animator::IsFinished() const
@@ -325,7 +348,10 @@ void Animator::Update(float elapsed)
 
 void Animator::OnObjectRemoved(int id)
 {
-    const bool found = ForgetEntry(id, objectsById, objectsByName) || ForgetFirstNamed(id, objectsByName);
+    Widget* gone = nullptr;
+    const bool found =
+        ForgetEntry(id, objectsById, objectsByName, &gone) || ForgetFirstNamed(id, objectsByName, &gone);
+    ForgetLayer(gone); // a removed layer is not written to again: the host takes its place
 
     if ((waitState == WaitObject || waitState == WaitAnimation) && waitId == id) {
         // The awaited object may be deleted soon, shown or not: forget it in either case.
@@ -335,8 +361,11 @@ void Animator::OnObjectRemoved(int id)
             Execute(true);
     }
 
-    if (!found && !ForgetEntry(id, buttonsById, buttonsByName))
-        ForgetFirstNamed(id, buttonsByName);
+    if (found)
+        return;
+    if (!ForgetEntry(id, buttonsById, buttonsByName, &gone))
+        ForgetFirstNamed(id, buttonsByName, &gone);
+    ForgetLayer(gone);
 }
 
 void Animator::OnClick()

@@ -140,6 +140,9 @@ public:
     void RegisterObject(const std::wstring& name, DynamicWidget* widget);
     DynamicWidget* FindObject(const std::wstring& attribute);
     bool IsFinished() const;
+    // The host widget the script started in (its first layer), or null for a host that is
+    // not a widget.
+    WidgetContainer* GetHostContainer();
     bool IsIdle() const;
     void StopSoundLoops();
 
@@ -197,4 +200,6 @@ private:
     // button's request when it acts on this event.
     void OnButtonEvent(int id, AnimatorWaitState awaitedBy, bool actsOnDepress);
     const AnimatorRequest* FindButton(int id) const;
+    // A removed widget that served as a layer: the layer falls back to the host.
+    void ForgetLayer(const WidgetContainer* layer);
 };

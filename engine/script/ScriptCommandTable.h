@@ -73,9 +73,13 @@ public:
 
 // The families, one file each, called in this order by ScriptCommandTable::Get.
 void RegisterStatementCommands(ScriptCommandTable& table); // StatementCommands.cpp
-// Slots for the other families, each a Register function of the same form in its own file:
-// MotionCommands.cpp, AppearanceCommands.cpp and StructureCommands.cpp (rows Object and
-// Button, "do" in Untargeted, and widgetCommands), QueryCommands.cpp ("analyze" in Object,
-// Button and Untargeted), TextCommands.cpp and WidgetCommands.cpp (row Create) and
-// SoundCommands.cpp (row Sound).
-void RegisterVariableCommands(ScriptCommandTable& table); // VariableCommands.cpp
+void RegisterVariableCommands(ScriptCommandTable& table);  // VariableCommands.cpp
+void RegisterMotionCommands(ScriptCommandTable& table);     // MotionCommands.cpp
+void RegisterAppearanceCommands(ScriptCommandTable& table); // AppearanceCommands.cpp
+void RegisterStructureCommands(ScriptCommandTable& table);  // StructureCommands.cpp
+void RegisterQueryCommands(ScriptCommandTable& table);      // QueryCommands.cpp
+
+// Makes the self-removing child-script widget that "pick" spawns at a point; the family that
+// builds that widget sets it. While it is null "pick" spawns nothing.
+using AnimationWidgetMaker = DynamicWidget* (*)(const std::wstring& scriptName, int x, int y, bool removeWhenDone);
+extern AnimationWidgetMaker gAnimationWidgetMaker; // StructureCommands.cpp

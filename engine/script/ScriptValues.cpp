@@ -1,6 +1,7 @@
 #include "engine/script/ScriptValues.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,6 +68,17 @@ float ScriptTextToFloat(const std::wstring& text)
 }
 
 std::wstring ScriptIntText(int32_t value) { return std::to_wstring(value); }
+
+int32_t ScriptFloatToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (value <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 std::wstring ScriptFloatText(double value)
 {

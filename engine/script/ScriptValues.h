@@ -12,6 +12,9 @@ float ScriptTextToFloat(const std::wstring& text);
 // "%d" and "%f".
 std::wstring ScriptIntText(int32_t value);
 std::wstring ScriptFloatText(double value);
+// A script number as an integer: truncated toward zero after clamping to the 32-bit range (NaN
+// gives 0), so a large value cannot make the conversion undefined.
+int32_t ScriptFloatToInt(double value);
 
 // One element per UTF-16 code unit (a character above U+FFFF becomes two) and back (a valid
 // pair becomes one character; a lone surrogate stays as it is).
