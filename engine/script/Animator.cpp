@@ -184,8 +184,17 @@ DynamicWidget* Animator::FindObject(const std::wstring& attribute)
     const std::wstring name = GetText(attribute);
     if (name.empty())
         return nullptr;
+    return FindObjectByName(name);
+}
+
+DynamicWidget* Animator::FindObjectByName(const std::wstring& name)
+{
     auto it = objectsByName.find(name);
-    return it == objectsByName.end() ? nullptr : it->second;
+    if (it != objectsByName.end())
+        return it->second;
+    if (!nameParent || nameParentLifetime.expired())
+        return nullptr;
+    return nameParent->FindObjectByName(name);
 }
 
 bool Animator::IsFinished() const
