@@ -7,8 +7,8 @@ ScriptCommandTable BuildTable()
     ScriptCommandTable table;
     // The order of the calls is the order of the words within a row that two families share.
     RegisterStatementCommands(table); // waits, script stop, calls, layers, order, flow, signal
+    RegisterWidgetCreationCommands(table); // widget creation and text widgets (row Create)
     // Still to come, each in its own family file:
-    //   widget creation and text widgets (row Create),
     //   object motion, appearance and structure (row Object, Button and the widget
     //   sub-commands), queries and "do" (rows Object, Button, Untargeted),
     //   sound, voice and music (row Sound).

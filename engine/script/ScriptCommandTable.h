@@ -74,3 +74,4 @@ public:
 // The families, one file each.
 void RegisterStatementCommands(ScriptCommandTable& table); // StatementCommands.cpp
 void RegisterVariableCommands(ScriptCommandTable& table);  // VariableCommands.cpp
+void RegisterWidgetCreationCommands(ScriptCommandTable& table); // WidgetCreationCommands.cpp

@@ -1,6 +1,7 @@
 #include "engine/script/ScriptValues.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -105,4 +106,15 @@ std::wstring FromUtf16Units(const std::u16string& units)
         }
     }
     return text;
+}
+
+int32_t ClampToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    if (value >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
 }

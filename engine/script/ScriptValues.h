@@ -9,6 +9,8 @@
 int32_t ScriptTextToInt(const std::wstring& text);
 // An optional "-", digits, optionally "." and digits; anything else makes the value 0.
 float ScriptTextToFloat(const std::wstring& text);
+// A script number made an int: NaN gives 0, values beyond the int range its nearest end.
+int32_t ClampToInt(double value);
 // "%d" and "%f".
 std::wstring ScriptIntText(int32_t value);
 std::wstring ScriptFloatText(double value);
