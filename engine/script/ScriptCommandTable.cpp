@@ -10,8 +10,8 @@ ScriptCommandTable BuildTable()
     RegisterWidgetCreationCommands(table); // widget creation and text widgets (row Create)
     // Still to come, each in its own family file:
     //   object motion, appearance and structure (row Object, Button and the widget
-    //   sub-commands), queries and "do" (rows Object, Button, Untargeted),
-    //   sound, voice and music (row Sound).
+    //   sub-commands), queries and "do" (rows Object, Button, Untargeted).
+    RegisterSoundCommands(table); // sound, voice and music (row Sound)
     RegisterVariableCommands(table);
     return table;
 }

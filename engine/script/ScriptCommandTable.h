@@ -75,3 +75,4 @@ public:
 void RegisterStatementCommands(ScriptCommandTable& table); // StatementCommands.cpp
 void RegisterVariableCommands(ScriptCommandTable& table);  // VariableCommands.cpp
 void RegisterWidgetCreationCommands(ScriptCommandTable& table); // WidgetCreationCommands.cpp
+void RegisterSoundCommands(ScriptCommandTable& table);          // SoundCommands.cpp
