@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -212,11 +213,9 @@ R AddRect(CommandContext& c)
     const uint32_t argb = Channel(a, L"alpha", 1.0f) << 24 | Channel(a, L"red", 0) << 16 |
                           Channel(a, L"green", 0) << 8 | Channel(a, L"blue", 0);
     auto* image = new Image(false);
-    image->Create(width, height);
-    if (uint32_t* bits = image->GetBits()) {
-        std::fill(bits, bits + static_cast<size_t>(width) * static_cast<size_t>(height), argb);
-        image->BitsChanged();
-    }
+    // Straight colour: the device blends it as a picture that is not premultiplied.
+    const std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), argb);
+    image->SetBits(pixels.data(), width, height, false);
     const int32_t x = a.GetInt(L"x") - (width * HorizontalFactor(a)) / 2;
     const int32_t y = a.GetInt(L"y") - (height * VerticalFactor(a)) / 2;
     auto* w = new DynamicWidget(x, y, image, a.GetFloatOr(L"opacity", 1.0f));
