@@ -218,6 +218,7 @@ TEST_F(WidgetCreationTest, TextBoxFrameLayout)
 
     // A missing frame picture draws nothing.
     dest.calls.clear();
+    delete gImages[L"box_rb"];
     gImages.Erase(L"box_rb");
     EXPECT_FALSE(DrawTextbox(L"box", 60, &g, 30, 46, 0, L"aaaa", -1, 0, false));
     EXPECT_TRUE(dest.calls.empty());
@@ -360,8 +361,9 @@ TEST_F(WidgetCreationTest, OverlaysGoOnAtOnceAboveTheMenuAndNeedOne)
     for (const auto& entry : host->objectsById) {
         auto* overlay = dynamic_cast<OverlayAnimation*>(entry.second.first);
         ASSERT_NE(overlay, nullptr);
-        if (overlay != named)
+        if (overlay != named) {
             EXPECT_EQ(overlay->variables.at(L"seen"), L"3");
+        }
     }
 
     // A script host that lies in no menu shows no overlay.

@@ -518,10 +518,14 @@ TEST_F(DynamicDrawTest, ScriptRectangleBlendsItsStraightColour)
     rect.attributes = {{L"id", L"r"},     {L"x", L"20"},     {L"y", L"10"},
                        {L"width", L"10"}, {L"height", L"5"}, {L"red", L"1"}, {L"alpha", L"0.5"}};
     gAnimationDefinitions[L"rect"].statements.push_back(rect);
+    DynamicWidget* made = nullptr;
     {
         AnimationWidget host(L"rect", 0, 0, false);
         host.Execute(false);
         ASSERT_EQ(host.objectsByName.count(L"r"), 1u);
+        // Deleted here, while the device its image lives on is still there.
+        made = host.objectsByName.at(L"r");
+        made->deleteWhenRemoved = 0;
         const uint32_t black = Argb(255, 0, 0, 0);
         const std::vector<uint32_t> s = Render(&host, black);
         EXPECT_TRUE(Near(At(s, 20, 10), Argb(255, 127, 0, 0)));
@@ -530,6 +534,8 @@ TEST_F(DynamicDrawTest, ScriptRectangleBlendsItsStraightColour)
         EXPECT_EQ(At(s, 30, 10), black);
         EXPECT_EQ(At(s, 20, 15), black);
     }
+    EXPECT_EQ(made->parent, nullptr); // the script's stop removed it
+    delete made;
     gAnimationDefinitions.Clear();
 }
 

@@ -209,6 +209,10 @@ TEST_F(ScriptWidgetsTest, OverlayCoversTheScreenFromInsideAnOffsetContainer)
         overlay->UpdateFractionUnpaused(1.0f);
     EXPECT_EQ(overlay->parent, nullptr);
     EXPECT_EQ(app->widgetManager->HitTestAny(700, 500, &lx, &ly), below);
+    // Each removal queues the widget for the application to delete.
+    inner->RemoveWidget(below);
+    box->RemoveWidget(inner);
+    app->widgetManager->RemoveWidget(box);
 }
 
 } // namespace
