@@ -143,6 +143,12 @@ bool Animator::IsAnyObjectAnimating()
     for (const auto& entry : objectsByName)
         if (entry.second && entry.second->IsAnimating())
             return true;
+    if (!nameParent || nameParentLifetime.expired())
+        return false;
+    // A child sharing its parent's layer also waits for the parent's objects it can name.
+    for (const auto& entry : nameParent->objectsByName)
+        if (entry.second && !objectsByName.count(entry.first) && entry.second->IsAnimating())
+            return true;
     return false;
 }
 

@@ -343,8 +343,12 @@ TEST_F(WidgetCreationTest, SameLayerChildLooksNamesUpThroughItsParent)
     EXPECT_EQ(kid->FindObjectByName(L"ball"), ball);
     EXPECT_EQ(kid->FindObjectByName(L"self"), kid);
     EXPECT_EQ(kid->FindObjectByName(L"kid"), kid); // the parent's name for it
+    EXPECT_FALSE(kid->IsAnyObjectAnimating());
+    ball->velocityX = 1;
+    EXPECT_TRUE(kid->IsAnyObjectAnimating());
     ball->RemoveFromParent();
     EXPECT_EQ(kid->FindObjectByName(L"ball"), nullptr);
+    EXPECT_FALSE(kid->IsAnyObjectAnimating());
 }
 
 TEST_F(WidgetCreationTest, OverlaysGoOnAtOnceAboveTheMenuAndNeedOne)
