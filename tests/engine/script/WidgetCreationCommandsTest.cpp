@@ -412,6 +412,8 @@ TEST_F(WidgetCreationTest, ButtonsWithTheirRecordsSizesAndDefaults)
     EXPECT_EQ(set.kind, 2);
     EXPECT_EQ(set.parameter, L"p");
     EXPECT_EQ(set.object, 7);
+    EXPECT_EQ(set.button->labelWrapWidth, 30 - 2 * 5); // the image set's margin variable
+    EXPECT_EQ(b->labelWrapWidth, 0);
     EXPECT_EQ(set.button->x, 70);
     EXPECT_EQ(set.button->y, 40);
 
