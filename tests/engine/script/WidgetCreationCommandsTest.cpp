@@ -138,6 +138,8 @@ TEST_F(WidgetCreationTest, TextSizesMarginsAndAlignment)
         {L"looked-up", 0, -4, 9 * 10 + 16, 24},
         {L"typed", 0, -4, 6 * 10 + 16, 24},
         {L"missing-text", 0, -4, 64, 64},
+        // A wrap width below the margins still ends: one character a line, five lines.
+        {L"narrow", 0, -4, 10 + 16, 16 + 4 * 18 + 8},
     };
     for (const Placed& p : cases)
         ExpectPlaced(host, p);
