@@ -184,6 +184,12 @@ bool Animator::IsAnyObjectAnimating()
     for (const auto& entry : objectsByName)
         if (entry.second && entry.second->IsAnimating())
             return true;
+    if (!nameParent || nameParentLifetime.expired())
+        return false;
+    // A child sharing its parent's layer also waits for the parent's objects it can name.
+    for (const auto& entry : nameParent->objectsByName)
+        if (entry.second && !objectsByName.count(entry.first) && entry.second->IsAnimating())
+            return true;
     return false;
 }
 
@@ -225,8 +231,17 @@ DynamicWidget* Animator::FindObject(const std::wstring& attribute)
     const std::wstring name = GetText(attribute);
     if (name.empty())
         return nullptr;
+    return FindObjectByName(name);
+}
+
+DynamicWidget* Animator::FindObjectByName(const std::wstring& name)
+{
     auto it = objectsByName.find(name);
-    return it == objectsByName.end() ? nullptr : it->second;
+    if (it != objectsByName.end())
+        return it->second;
+    if (!nameParent || nameParentLifetime.expired())
+        return nullptr;
+    return nameParent->FindObjectByName(name);
 }
 
 WidgetContainer* Animator::GetHostContainer() { return dynamic_cast<WidgetContainer*>(this); }

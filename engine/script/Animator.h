@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,6 +107,12 @@ public:
     std::map<std::wstring, std::wstring> variables;
     // Host integers that scripts may read by name ("lookup" with "int-ptr"); not owned.
     std::map<std::wstring, const int32_t*> publishedIntegers;
+    // Alive exactly as long as this Animator: widgets that outlive it hold a weak reference.
+    const std::shared_ptr<const int> lifetime = std::make_shared<const int>(0);
+    // A child script made to share its parent's layer looks names it does not hold up
+    // through the parent, for as long as the parent lives.
+    Animator* nameParent = nullptr;
+    std::weak_ptr<const int> nameParentLifetime;
 
     Animator();
 
@@ -139,6 +146,8 @@ public:
     void Update(float elapsed);
     void RegisterObject(const std::wstring& name, DynamicWidget* widget);
     DynamicWidget* FindObject(const std::wstring& attribute);
+    // The object of that name, here or through the name parent.
+    DynamicWidget* FindObjectByName(const std::wstring& name);
     bool IsFinished() const;
     // The host widget the script started in (its first layer), or null for a host that is
     // not a widget.

@@ -7,13 +7,12 @@ ScriptCommandTable BuildTable()
     ScriptCommandTable table;
     // The order of the calls is the order of the words within a row that two families share.
     RegisterStatementCommands(table); // waits, script stop, calls, layers, order, flow, signal
-    // Still to come, each in its own family file:
-    //   widget creation and text widgets (row Create),
-    //   sound, voice and music (row Sound).
-    RegisterMotionCommands(table);     // objects and buttons
-    RegisterAppearanceCommands(table); // objects
-    RegisterStructureCommands(table);  // objects, buttons, "do" and the widget sub-commands
-    RegisterQueryCommands(table);      // "analyze" of objects, buttons, images and fonts
+    RegisterWidgetCreationCommands(table); // widget creation and text widgets (row Create)
+    RegisterMotionCommands(table);         // objects and buttons
+    RegisterAppearanceCommands(table);     // objects
+    RegisterStructureCommands(table);      // objects, buttons, "do" and the widget sub-commands
+    RegisterQueryCommands(table);          // "analyze" of objects, buttons, images and fonts
+    RegisterSoundCommands(table);          // sound, voice and music (row Sound)
     RegisterVariableCommands(table);
     return table;
 }

@@ -74,12 +74,14 @@ public:
 // The families, one file each, called in this order by ScriptCommandTable::Get.
 void RegisterStatementCommands(ScriptCommandTable& table); // StatementCommands.cpp
 void RegisterVariableCommands(ScriptCommandTable& table);  // VariableCommands.cpp
+void RegisterWidgetCreationCommands(ScriptCommandTable& table); // WidgetCreationCommands.cpp
+void RegisterSoundCommands(ScriptCommandTable& table);          // SoundCommands.cpp
 void RegisterMotionCommands(ScriptCommandTable& table);     // MotionCommands.cpp
 void RegisterAppearanceCommands(ScriptCommandTable& table); // AppearanceCommands.cpp
 void RegisterStructureCommands(ScriptCommandTable& table);  // StructureCommands.cpp
 void RegisterQueryCommands(ScriptCommandTable& table);      // QueryCommands.cpp
 
-// Makes the self-removing child-script widget that "pick" spawns at a point; the family that
-// builds that widget sets it. While it is null "pick" spawns nothing.
+// Makes the self-removing child-script widget that "pick" spawns at a point: an
+// AnimationWidget; tests put a recorder in its place.
 using AnimationWidgetMaker = DynamicWidget* (*)(const std::wstring& scriptName, int x, int y, bool removeWhenDone);
 extern AnimationWidgetMaker gAnimationWidgetMaker; // StructureCommands.cpp

@@ -118,3 +118,4 @@ std::wstring FromUtf16Units(const std::u16string& units)
     }
     return text;
 }
+

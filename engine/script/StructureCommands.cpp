@@ -7,6 +7,7 @@
 #include "engine/script/ScriptCommandTable.h"
 #include "engine/script/ScriptValues.h"
 #include "engine/widgets/DynamicWidget.h"
+#include "engine/widgets/AnimationWidget.h"
 #include "framework/Random.h"
 #include "framework/ZarnAppBase.h"
 #include "graphics/Graphics.h"
@@ -14,7 +15,16 @@
 #include "widgets/ButtonWidget.h"
 #include "widgets/WidgetManager.h"
 
-AnimationWidgetMaker gAnimationWidgetMaker = nullptr;
+namespace {
+
+DynamicWidget* MakeAnimationWidget(const std::wstring& scriptName, int x, int y, bool removeWhenDone)
+{
+    return new AnimationWidget(scriptName, x, y, removeWhenDone);
+}
+
+} // namespace
+
+AnimationWidgetMaker gAnimationWidgetMaker = MakeAnimationWidget;
 
 namespace {
 

@@ -4,7 +4,9 @@
 // reporting with tree membership.
 #include "DynamicWidgetTestSupport.h"
 
+#include "engine/content/AnimationDefinition.h"
 #include "engine/content/ContentTables.h"
+#include "engine/widgets/AnimationWidget.h"
 #include "graphics/Graphics.h"
 #include "graphics/ShaderEffect.h"
 #include "tests/graphics/RenderFixture.h"
@@ -506,6 +508,35 @@ TEST_F(DynamicDrawTest, RecursiveColourAndTransformReachTheChildren)
     EXPECT_EQ(At(s, 48, 29), Argb(255, 0, 0, 255));
     EXPECT_EQ(At(s, 37, 21), black);
     scaled.RemoveWidget(&child);
+}
+
+// A script's "add-rect": straight colour over the screen, exactly its size at its place.
+TEST_F(DynamicDrawTest, ScriptRectangleBlendsItsStraightColour)
+{
+    AnimationStatement rect;
+    rect.command = L"add-rect";
+    rect.attributes = {{L"id", L"r"},     {L"x", L"20"},     {L"y", L"10"},
+                       {L"width", L"10"}, {L"height", L"5"}, {L"red", L"1"}, {L"alpha", L"0.5"}};
+    gAnimationDefinitions[L"rect"].statements.push_back(rect);
+    DynamicWidget* made = nullptr;
+    {
+        AnimationWidget host(L"rect", 0, 0, false);
+        host.Execute(false);
+        ASSERT_EQ(host.objectsByName.count(L"r"), 1u);
+        // Deleted here, while the device its image lives on is still there.
+        made = host.objectsByName.at(L"r");
+        made->deleteWhenRemoved = 0;
+        const uint32_t black = Argb(255, 0, 0, 0);
+        const std::vector<uint32_t> s = Render(&host, black);
+        EXPECT_TRUE(Near(At(s, 20, 10), Argb(255, 127, 0, 0)));
+        EXPECT_TRUE(Near(At(s, 29, 14), Argb(255, 127, 0, 0)));
+        EXPECT_EQ(At(s, 19, 10), black);
+        EXPECT_EQ(At(s, 30, 10), black);
+        EXPECT_EQ(At(s, 20, 15), black);
+    }
+    EXPECT_EQ(made->parent, nullptr); // the script's stop removed it
+    delete made;
+    gAnimationDefinitions.Clear();
 }
 
 } // namespace
