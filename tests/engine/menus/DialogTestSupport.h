@@ -134,6 +134,16 @@ protected:
     }
     void ClickClose() { Click(kDialogX + kCloseX, kDialogY + kCloseY + 5); }
 
+    // What was noted, without the buttons' sounds.
+    EventLog Notes() const
+    {
+        EventLog out;
+        for (const std::string& e : events)
+            if (e.rfind("play sound", 0) != 0)
+                out.push_back(e);
+        return out;
+    }
+
     bool IsOpen(Widget* dialog) { return app->GetDialog(dialog->serial) == dialog && dialog->manager; }
 
     std::unique_ptr<enginetest::ContentFolder> folder;
