@@ -25,14 +25,6 @@ namespace dialogtest {
 using enginetest::EventLog;
 using graphicstest::FixedWidthTestFont;
 
-inline Image* Solid(int width, int height, uint32_t colour)
-{
-    auto* image = new Image(false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
-    image->SetBits(pixels.data(), width, height, false);
-    return image;
-}
-
 class DialogTestApp : public enginetest::TestGameApp {
 public:
     using TestGameApp::TestGameApp;
@@ -80,9 +72,9 @@ protected:
         folder = std::make_unique<enginetest::ContentFolder>("dialogs");
         app = std::make_unique<DialogTestApp>(&events);
         AnimationStats load(false);
-        gImages.Set(L"Dialog", Solid(300, 200, 0xFF203040));
-        gImages.Set(L"CloseButtonUp", Solid(20, 20, 0xFFFF0000));
-        gImages.Set(L"AppButton", Solid(60, 20, 0xFF00FF00));
+        gImages.Set(L"Dialog", enginetest::SolidImage(300, 200, 0xFF203040));
+        gImages.Set(L"CloseButtonUp", enginetest::SolidImage(20, 20, 0xFFFF0000));
+        gImages.Set(L"AppButton", enginetest::SolidImage(60, 20, 0xFF00FF00));
         gIntConstants.Set(L"close-x", kCloseX);
         gIntConstants.Set(L"close-y", kCloseY);
         gIntConstants.Set(L"dialog_title_y", 31);

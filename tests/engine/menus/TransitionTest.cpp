@@ -6,13 +6,10 @@
 #include "engine/menus/Transition.h"
 #include "engine/widgets/DynamicWidget.h"
 #include "graphics/Image.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "widgets/WidgetManager.h"
 
 #include <memory>
-#include <vector>
 
 using namespace enginetest;
 
@@ -20,25 +17,11 @@ namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000;
 
-Image* Solid(int width, int height, uint32_t colour)
-{
-    auto* image = new Image(false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
-    image->SetBits(pixels.data(), width, height, false);
-    return image;
-}
-
-class TransitionTest : public ContentTest {
+class TransitionTest : public InitialisedAppTest {
 protected:
     void SetUp() override
     {
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        folder = std::make_unique<ContentFolder>("content");
-        app = std::make_unique<TestGameApp>(&events);
-        app->showLogo = false;
-        app->Init();
-        ASSERT_NE(app->d3dInterface, nullptr);
+        InitialisedAppTest::SetUp();
         // Without a window that has the focus the application starts paused.
         app->OnAppFocusGained();
         app->widgetManager->OnAppGotFocus();
@@ -48,7 +31,7 @@ protected:
         scripts = std::make_unique<ContentFolder>("dialogs");
         AnimationStats load(false);
         // A red 100 x 50 screen at the top left.
-        Image* red = Solid(100, 50, kRed);
+        Image* red = SolidImage(100, 50, kRed);
         gImages.Set(L"Red", red); // the application deletes the table's images
         screen = new Menu(red, false, false);
         Menu::Open(screen);
@@ -57,24 +40,18 @@ protected:
     {
         app.reset();
         scripts.reset();
-        folder.reset();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        ContentTest::TearDown();
+        InitialisedAppTest::TearDown();
     }
 
     static uint32_t Pixel(Image* image, int x, int y) { return image->GetBits()[y * image->width + x]; }
     bool IsOpen(Widget* w) { return app->GetDialog(w->serial) == w && w->manager; }
     void Frames(int count)
     {
-        for (int i = 0; i < count; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
+        for (int i = 0; i < count; ++i)
+            Step();
     }
 
-    std::unique_ptr<ContentFolder> folder, scripts;
-    std::unique_ptr<TestGameApp> app;
+    std::unique_ptr<ContentFolder> scripts;
     Menu* screen = nullptr;
 };
 
