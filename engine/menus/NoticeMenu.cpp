@@ -30,20 +30,25 @@ public:
     }
 };
 
-NoticeMaker gNoticeMaker;
+// Never destroyed: a notice deleted late in the program's end still leaves the set.
+NoticeMaker& Maker()
+{
+    static auto* maker = new NoticeMaker;
+    return *maker;
+}
 
 } // namespace
 
 NoticeMenu::NoticeMenu(const std::wstring& prefix, Widget* parent, const std::wstring& font)
     : DialogMenu(gLocalizedTexts[prefix + L"_title"], parent), fontName(font), text(gLocalizedTexts[prefix + L"_text"])
 {
-    gNoticeMaker.alive.insert(this);
+    Maker().alive.insert(this);
     noticeButton = AddAppButton(width / 2, gIntConstants[L"notice_button_y"], L"notice_button");
     const int32_t buttonY = noticeButton ? static_cast<int32_t>(noticeButton->y) : gIntConstants[L"notice_button_y"];
     textY = PlaceTextBlock(gFonts[fontName], text, buttonY);
 }
 
-NoticeMenu::~NoticeMenu() { gNoticeMaker.alive.erase(this); }
+NoticeMenu::~NoticeMenu() { Maker().alive.erase(this); }
 
 void NoticeMenu::Draw(Graphics* g)
 {
@@ -58,4 +63,4 @@ void NoticeMenu::OnButtonClick(int id)
         Close();
 }
 
-NoticeMenuFactory* NoticeMenu::GetFactory() { return &gNoticeMaker; }
+NoticeMenuFactory* NoticeMenu::GetFactory() { return &Maker(); }
