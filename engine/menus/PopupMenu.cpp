@@ -56,8 +56,6 @@ void PopupMenu::OnAnimationComplete(int hostId)
     if (introOverlay && introOverlay->serial == hostId) {
         introOverlay = nullptr;
         flagsMod.removeFlags = 0;
-        // A menu that lost the focus during its intro is paused again at once.
-        UpdatePauseState();
     } else if (outroOverlay && outroOverlay->serial == hostId) {
         outroOverlay = nullptr;
         // The overlay also completes when the menu itself is leaving (a second removal, the
