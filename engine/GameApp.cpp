@@ -11,6 +11,7 @@
 #include "engine/content/ContentTables.h"
 #include "engine/menus/DistributorScreen.h"
 #include "engine/menus/LogoScreen.h"
+#include "engine/menus/NoticeMenu.h"
 #include "engine/menus/TitleScreen.h"
 #include "framework/Debug.h"
 #include "framework/StringUtils.h"
@@ -46,6 +47,7 @@ GameApp::GameApp(const std::string& product, const std::string& version, int app
     loggingEnabled = false;
     pauseOnFocusLoss = true;
     showLogo = !isScreenSaver;
+    noticeMenuFactory = NoticeMenu::GetFactory();
 }
 
 void GameApp::Init()

@@ -117,9 +117,12 @@ void Menu::CaptureScreen(bool drawWidgets)
     if (drawWidgets) {
         capturedImage = new Image(false);
         capturedImage->Create(width, height);
-        if (manager) {
+        // A menu not yet shown (a transition takes its picture when made) draws the
+        // application's widget trees.
+        WidgetManager* trees = manager ? manager : (gZarnApp ? gZarnApp->widgetManager : nullptr);
+        if (trees) {
             Graphics g(capturedImage);
-            manager->DrawWidgetsTo(&g);
+            trees->DrawWidgetsTo(&g);
         }
     } else if (gZarnApp && gZarnApp->d3dInterface) {
         capturedImage = gZarnApp->d3dInterface->CaptureScreen();

@@ -2,7 +2,11 @@
 
 #include "engine/content/AnimationDefinition.h"
 #include "engine/content/ContentTables.h"
+#include "graphics/Image.h"
+#include "platform/win32/CommandLine.h"
+#include "platform/win32/MessageBox.h"
 #include "tests/support/TestSupport.h"
+#include "widgets/WidgetManager.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -100,6 +104,40 @@ void ContentTest::TearDown()
     gColorConstants.Clear();
     gLocalizedTexts.Clear();
     gAnimationDefinitions.Clear();
+}
+
+Image* SolidImage(int width, int height, uint32_t colour)
+{
+    auto* image = new Image(false);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
+    image->SetBits(pixels.data(), width, height, false);
+    return image;
+}
+
+void InitialisedAppTest::SetUp()
+{
+    platform::SetCommandLineArgs({"ovelindra"});
+    platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
+    folder = std::make_unique<ContentFolder>("content");
+    app = std::make_unique<TestGameApp>(&events);
+    app->showLogo = false;
+    app->Init();
+    ASSERT_NE(app->d3dInterface, nullptr);
+}
+
+void InitialisedAppTest::TearDown()
+{
+    app.reset();
+    folder.reset();
+    platform::SetCommandLineArgs({});
+    platform::SetMessageBoxHook(nullptr);
+    ContentTest::TearDown();
+}
+
+void InitialisedAppTest::Step()
+{
+    app->widgetManager->UpdateTick();
+    app->widgetManager->UpdateFrameFraction(1.0f);
 }
 
 } // namespace enginetest

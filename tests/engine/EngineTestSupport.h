@@ -9,14 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
-
 #include <string>
 #include <vector>
+
+class Image;
 
 namespace enginetest {
 
 using EventLog = std::vector<std::string>;
+
+// A picture of one colour; the caller owns it (or hands it to the content tables).
+Image* SolidImage(int width, int height, uint32_t colour);
 
 // A fresh copy of tests/fixtures/engine/<name> as the working folder, until destroyed.
 class ContentFolder {
@@ -129,6 +134,19 @@ protected:
         app.reset();
         ContentTest::TearDown();
     }
+    std::unique_ptr<TestGameApp> app;
+};
+
+// An application initialised on the fixture "content" (the software device draws), with the
+// test's command line and a message-box hook that answers at once.
+class InitialisedAppTest : public ContentTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // One fixed update and one frame of one update step, on the widget manager.
+    void Step();
+
+    std::unique_ptr<ContentFolder> folder;
     std::unique_ptr<TestGameApp> app;
 };
 

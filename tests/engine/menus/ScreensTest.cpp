@@ -10,8 +10,6 @@
 #include "engine/menus/LogoScreen.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "widgets/WidgetManager.h"
 
@@ -25,36 +23,18 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
 
-Image* Solid(int width, int height, uint32_t colour)
-{
-    auto* image = new Image(false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
-    image->SetBits(pixels.data(), width, height, false);
-    return image;
-}
-
-class ScreensTest : public ContentTest {
+class ScreensTest : public InitialisedAppTest {
 protected:
     void SetUp() override
     {
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        folder = std::make_unique<ContentFolder>("content");
-        app = std::make_unique<TestGameApp>(&events);
-        app->showLogo = false;
-        app->Init();
-        ASSERT_NE(app->d3dInterface, nullptr);
+        InitialisedAppTest::SetUp();
         canvas = std::make_unique<Image>(false);
         canvas->Create(800, 600);
     }
     void TearDown() override
     {
         canvas.reset();
-        app.reset();
-        folder.reset();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        ContentTest::TearDown();
+        InitialisedAppTest::TearDown();
     }
 
     // The widget's own drawing (not its children) on a cleared canvas.
@@ -72,21 +52,12 @@ protected:
     void UsePictures()
     {
         for (const wchar_t* name : {L"T", L"R", L"A", L"V", L"O", L"R_Tilt", L"V_Tilt"})
-            gImages.Set(name, Solid(40, 60, 0xFF00FF00));
-        gImages.Set(L"Ball", Solid(180, 60, 0xFF808080)); // three cels of 60 x 60
-        gImages.Set(L"Trail", Solid(460, 50, kRed)); // above the sign once the ball rests
-        gImages.Set(L"TravokTM", Solid(8, 4, kBlue));
+            gImages.Set(name, SolidImage(40, 60, 0xFF00FF00));
+        gImages.Set(L"Ball", SolidImage(180, 60, 0xFF808080)); // three cels of 60 x 60
+        gImages.Set(L"Trail", SolidImage(460, 50, kRed)); // above the sign once the ball rests
+        gImages.Set(L"TravokTM", SolidImage(8, 4, kBlue));
     }
 
-    // One update step and one drawn frame of the whole tree.
-    void Step()
-    {
-        app->widgetManager->UpdateTick();
-        app->widgetManager->UpdateFrameFraction(1.0f);
-    }
-
-    std::unique_ptr<ContentFolder> folder;
-    std::unique_ptr<TestGameApp> app;
     std::unique_ptr<Image> canvas;
 };
 

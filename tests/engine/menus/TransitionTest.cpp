@@ -1,0 +1,102 @@
+// The transition on an initialised application (the software device draws): its picture of
+// the widget trees or of the presented screen under the name "screenshot", its place above
+// the menus, and its removal when its script ends, also when the script is missing.
+#include "engine/AnimationStats.h"
+#include "engine/content/ContentTables.h"
+#include "engine/menus/Transition.h"
+#include "engine/widgets/DynamicWidget.h"
+#include "graphics/Image.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "widgets/WidgetManager.h"
+
+#include <memory>
+
+using namespace enginetest;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000;
+
+class TransitionTest : public InitialisedAppTest {
+protected:
+    void SetUp() override
+    {
+        InitialisedAppTest::SetUp();
+        // Without a window that has the focus the application starts paused.
+        app->OnAppFocusGained();
+        app->widgetManager->OnAppGotFocus();
+        // The start-up screens go; the transition scripts come from the dialog fixture.
+        while (app->GetDialogCount() > 0)
+            app->RemoveDialog(app->dialogList.front());
+        scripts = std::make_unique<ContentFolder>("dialogs");
+        AnimationStats load(false);
+        // A red 100 x 50 screen at the top left.
+        Image* red = SolidImage(100, 50, kRed);
+        gImages.Set(L"Red", red); // the application deletes the table's images
+        screen = new Menu(red, false, false);
+        Menu::Open(screen);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        scripts.reset();
+        InitialisedAppTest::TearDown();
+    }
+
+    static uint32_t Pixel(Image* image, int x, int y) { return image->GetBits()[y * image->width + x]; }
+    bool IsOpen(Widget* w) { return app->GetDialog(w->serial) == w && w->manager; }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Step();
+    }
+
+    std::unique_ptr<ContentFolder> scripts;
+    Menu* screen = nullptr;
+};
+
+TEST_F(TransitionTest, PictureOfTheWidgetTreesOrOfThePresentedScreen)
+{
+    app->widgetManager->SetNeedsRedraw();
+    app->DrawFrame();
+    for (bool drawWidgets : {true, false}) {
+        SCOPED_TRACE(drawWidgets);
+        auto* transition = new Transition(L"slide", drawWidgets);
+        Image* picture = transition->capturedImage;
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->width, 800);
+        ASSERT_EQ(picture->height, 600);
+        EXPECT_EQ(Pixel(picture, 10, 10), kRed);
+        EXPECT_NE(Pixel(picture, 400, 300), kRed);
+
+        DynamicWidget* shown = transition->objectsByName[L"screenshot"];
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->image, picture);
+        EXPECT_FALSE(shown->ownsImage);
+        EXPECT_TRUE(transition->HasChild(shown));
+        EXPECT_EQ(shown->x, 0);
+        EXPECT_EQ(shown->opacity, 1.0f);
+        // Raised for drawing, yet ordered behind menus raised the usual way.
+        EXPECT_EQ(transition->priority, 2);
+        EXPECT_EQ(transition->zOrder, 1);
+        EXPECT_EQ(transition->width, 800);
+        delete transition;
+    }
+}
+
+TEST_F(TransitionTest, RemovesItselfWhenItsScriptEndsOrAtOnceWithoutOne)
+{
+    auto* transition = new Transition(L"slide", true);
+    Menu::Open(transition);
+    Frames(3);
+    EXPECT_TRUE(IsOpen(transition));
+    Frames(1);
+    EXPECT_FALSE(IsOpen(transition));
+    EXPECT_TRUE(IsOpen(screen));
+
+    auto* unscripted = new Transition(L"no-such-script", true);
+    Menu::Open(unscripted);
+    EXPECT_FALSE(IsOpen(unscripted));
+}
+
+} // namespace
