@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""Composes mock-ups of the game's screens from the rendered pictures under content/, placed
+where the screens place them, for looking at the pictures together at their real size before
+the screens' code and scripts exist. Text is set with the DejaVu faces the bitmap fonts are
+made from. Writes PNGs (800 x 600) into the folder given (default /tmp). Usage:
+    tools/make-mockups.py [folder]
+"""
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+CONTENT = os.path.join(ROOT, "content")
+DEJAVU = "/usr/share/fonts/truetype/dejavu/"
+INK = (0x4a, 0x32, 0x22)
+CREAM = (0xff, 0xf6, 0xe0)
+
+# A 15 x 15 picture for the play screen's mock-up: a sailboat on a wave.
+BOAT = """
+.......#.......
+.......##......
+.......###.....
+......#####....
+......######...
+.....#######...
+.....########..
+....#########..
+.......#.......
+.##############
+..############.
+...##########..
+#.#..........#.
+###.##.##.##.##
+###############
+"""
+
+
+def picture(rel):
+    return Image.open(os.path.join(CONTENT, "images", rel + ".png")).convert("RGBA")
+
+
+def cel(image, index, count):
+    w = image.width // count
+    return image.crop((index * w, 0, (index + 1) * w, image.height))
+
+
+def font(face, size):
+    return ImageFont.truetype(DEJAVU + face, size)
+
+
+def menu_text(draw, xy, text, size=20, anchor="ms"):
+    """The "menu" font: cream letters with an ink outline, at a baseline."""
+    draw.text(xy, text, font=font("DejaVuSerifCondensed-Bold.ttf", size), fill=CREAM, anchor=anchor,
+              stroke_width=2, stroke_fill=INK)
+
+
+def small_text(draw, xy, text, anchor="ms"):
+    draw.text(xy, text, font=font("DejaVuSansCondensed-Bold.ttf", 14), fill=INK, anchor=anchor)
+
+
+def button(screen, draw, centre_x, top, label, state="Up"):
+    b = picture("ui/Button" + state)
+    screen.alpha_composite(b, (centre_x - b.width // 2, top))
+    draw.text((centre_x, top + b.height // 2 + 4), label, font=font("DejaVuSansCondensed-Bold.ttf", 18), fill=INK,
+              anchor="ms")
+
+
+def runs(line):
+    out, n = [], 0
+    for v in line + [0]:
+        if v:
+            n += 1
+        elif n:
+            out.append(n)
+            n = 0
+    return out
+
+
+def play_screen(path):
+    rows = [[1 if ch == "#" else 0 for ch in line] for line in BOAT.strip().splitlines()]
+    n = len(rows)
+    cols = [[rows[y][x] for y in range(n)] for x in range(n)]
+    cell = picture("grid/Grid%dHighlight" % n).width
+    gx, gy = 200, 200
+    screen = picture("play/PlayBackground")
+    draw = ImageDraw.Draw(screen)
+
+    screen.alpha_composite(picture("grid/Grid%d" % n), (gx - 6, gy - 6))
+    # Play under way: the left part revealed, one mistake made, the pointer on row 4.
+    tile, hole = picture("grid/Tile%d" % n), picture("grid/Hole%d" % n)
+    wrong = picture("grid/TileWrong%d" % n)
+    for x in range(n):
+        for y in range(n):
+            if x < 9 and y > 1:
+                screen.alpha_composite(tile if rows[y][x] else hole, (gx + x * cell, gy + y * cell))
+    screen.alpha_composite(wrong, (gx + 11 * cell, gy + 9 * cell))
+    hover_x, hover_y = 10, 4
+    band = Image.new("RGBA", screen.size, (0, 0, 0, 0))
+    bd = ImageDraw.Draw(band)
+    bd.rectangle([gx, gy + hover_y * cell, gx + n * cell - 1, gy + (hover_y + 1) * cell - 1], fill=(255, 240, 176, 70))
+    bd.rectangle([gx + hover_x * cell, gy, gx + (hover_x + 1) * cell - 1, gy + n * cell - 1], fill=(255, 240, 176, 70))
+    screen.alpha_composite(band)
+    screen.alpha_composite(picture("grid/Grid%dHighlight" % n), (gx + hover_x * cell, gy + hover_y * cell))
+
+    numbers = picture("grid/GridNumbers")
+    w, h = numbers.width // 20, numbers.height // 12
+    ox, oy = (cell - w) // 2, (cell - h) // 2
+    base = 3 * (n // 5 - 1)
+
+    def number(length, variant, x, y):
+        screen.alpha_composite(numbers.crop(((length - 1) * w, (base + variant) * h, length * w,
+                                             (base + variant + 1) * h)), (x, y))
+    for i in range(n):
+        for k, length in enumerate(runs(cols[i])):
+            clues = runs(cols[i])
+            variant = 2 if i < 4 else (1 if i == hover_x else 0)
+            number(length, variant, gx + cell * i + ox, gy + oy - (len(clues) - k) * cell)
+        for k, length in enumerate(runs(rows[i])):
+            clues = runs(rows[i])
+            variant = 1 if i == hover_y else (2 if i in (13, 14) else 0)
+            number(length, variant, gx + ox - (len(clues) - k) * cell, gy + cell * i + oy)
+
+    # The HUD, as the play screen lays it out.
+    box = picture("play/hud_box")
+    bx = 800 - box.width
+    cx = bx + box.width // 2
+    screen.alpha_composite(box, (bx, 100))
+    placard = picture("play/time_placard")
+    screen.alpha_composite(placard, (800 - placard.width, 0))
+    small_text(draw, (721, 30), "Puzzle 2-3")
+    small_text(draw, (721, 55), "Time 2:17")
+    hint = picture("play/Hint")
+    for slot in range(2):
+        screen.alpha_composite(hint, (800 - 67 - box.width // 2 + 45 * slot - hint.width // 2, 160))
+    menu_text(draw, (cx, 152), "Hints")
+    jar = picture("play/jar_back")
+    jx = cx - (jar.width // 5) // 2
+    screen.alpha_composite(cel(jar, 2, 5), (jx, 220))
+    front = picture("play/jar_front")
+    fw = front.width // 13
+    fx, fy = jx + 6, 220 + 84
+    screen.alpha_composite(cel(front, 4, 13), (fx, fy))
+    menu_text(draw, (fx + fw // 2, fy + front.height + 10), "Mistakes")
+    menu_text(draw, (fx + fw // 2, fy + front.height + 10 + 24), "1/3")
+    screen.alpha_composite(picture("play/brushcursor_button"), (cx - 45, 444))
+    screen.alpha_composite(picture("play/shovelcursor_button"), (cx + 45, 444))
+    screen.alpha_composite(picture("play/cursor_buttonoutline"), (cx - 45 - 11, 444 - 11))
+    button(screen, draw, cx, 510, "Options")
+    screen.convert("RGB").save(path)
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "/tmp"
+    play_screen(os.path.join(folder, "mockup-play.png"))
+
+
+if __name__ == "__main__":
+    main()
