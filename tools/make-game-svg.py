@@ -345,7 +345,7 @@ def jar_front():
 
 
 def hint_buttons():
-    states = {"": ("#ffe9a8", "#e9b44c", "#a9772e", INK, 0, False),
+    states = {"Up": ("#ffe9a8", "#e9b44c", "#a9772e", INK, 0, False),
               "Over": ("#fff6d0", "#f5c960", "#c08a36", INK, 0, True),
               "Down": ("#e9c46a", "#c9973a", "#8a5f22", INK, 1, False),
               "Disabled": ("#e6e1d8", "#c4bcae", "#948b7d", "#8a8172", 0, False)}
@@ -365,7 +365,7 @@ def hint_buttons():
         defs = (radial("medal", [(0, light), (0.65, mid), (1, dark)]) + shadow(blur=1, dx=0.5, dy=1.5, alpha=0.45)
                 + blur("glow", 1.8))
         write("play", "Hint" + state, svg(HINT_W, HINT_H, "A hint, a gold medallion with a magnifying glass, in "
-                                          "the HUD's row of four (45 pixels apart). State: %s." % (state or "Up"),
+                                          "the HUD's row of four (45 pixels apart). State: %s." % state,
                                           defs, body))
 
 
@@ -562,8 +562,419 @@ def play_pictures():
     grid_numbers()
 
 
+# ---------------------------------------------------------------------------------------------
+# The front end.
+
+# Grey-out for disabled states: desaturate and fade toward parchment.
+GREY = ('    <filter id="grey"><feColorMatrix type="saturate" values="0.1"/>'
+        '<feComponentTransfer><feFuncR type="linear" slope="0.6" intercept="0.3"/><feFuncG type="linear" slope="0.6" '
+        'intercept="0.28"/><feFuncB type="linear" slope="0.6" intercept="0.25"/></feComponentTransfer></filter>\n')
+# Per state: filter on the whole, extra glow, shift, darkening.
+STATE_LOOK = {"Up": (None, False, 0, 0.0), "Over": (None, True, 0, 0.0), "Down": (None, False, 2, 0.18),
+              "Disabled": ("grey", False, 0, 0.0)}
+
+
+def state_wrap(state, content, glow_shape, size):
+    """A picture's state: glow under it when over, pressed down and darker when down, greyed
+    when disabled."""
+    filt, glow, shift, dark = STATE_LOOK[state]
+    out = ""
+    if glow:
+        out += '  <g filter="url(#glow)" opacity="0.95">{0}</g>\n'.format(glow_shape)
+    attrs = ' transform="translate({0} {0})"'.format(shift) if shift else ""
+    if filt:
+        attrs += ' filter="url(#{0})"'.format(filt)
+    out += "  <g{0}>\n{1}".format(attrs, content)
+    if dark:
+        out += '    <g opacity="{0}">{1}</g>\n'.format(dark, glow_shape.replace('fill="#f5c960"', 'fill="#2a1c12"'))
+    out += "  </g>\n"
+    return out
+
+
+def state_defs():
+    return GREY + blur("glow", 3)
+
+
+def enter_name():
+    w, h = 340, 130
+    body = """  <g filter="url(#shadow)">
+    <path d="M10 8 H330 Q334 60 331 122 H9 Q6 60 10 8 Z" fill="url(#paper)" filter="url(#grain)"/>
+    <path d="M10 8 H330 Q334 60 331 122 H9 Q6 60 10 8 Z" fill="url(#vignette)" stroke="{ink}" stroke-width="2.5"
+          stroke-linejoin="round"/>
+  </g>
+  <path d="M20 17 H320 Q323 60 321 113 H19 Q17 60 20 17 Z" fill="none" stroke="{gold}" stroke-width="1.6"/>
+  <path d="M38 28 H302 L296 43 L302 58 H38 L44 43 Z" fill="url(#ribbonEnd)" stroke="{ink}" stroke-width="1.6"
+        transform="translate(0 0)"/>
+  <path d="M52 26 H288 V60 H52 Z" fill="url(#ribbon)" stroke="{ink}" stroke-width="1.6"/>
+  <path d="M52 30 H288" stroke="#5fa7ad" stroke-width="1" stroke-opacity="0.8"/>
+  <rect x="32" y="66" width="198" height="34" rx="6" fill="#fffaf0" stroke="{ink}" stroke-width="1.8"/>
+  <rect x="34" y="68" width="194" height="6" rx="3" fill="#c9ab78" fill-opacity="0.35"/>
+  <path d="M40 95 H222" stroke="{gold}" stroke-width="1" stroke-opacity="0.7"/>
+  <g transform="translate(160 112)" fill="{gold}" stroke="{ink}" stroke-width="0.6">
+    <path d="M0 -3 L3 0 L0 3 L-3 0 Z"/><path d="M-40 0 H-8 M8 0 H40" stroke="{gold}" stroke-width="1.2"/>
+  </g>
+""".format(ink=INK, gold=GOLD)
+    defs = (PAPER + grain(seed=13) + shadow(blur=3, dx=2, dy=4, alpha=0.45)
+            + radial("vignette", [(0.6, "#b08a55", 0), (1, "#8a6436", 0.3)], 0.5, 0.5, 0.75)
+            + linear("ribbon", [(0, "#2f7c82"), (0.5, TEAL), (1, "#164649")])
+            + linear("ribbonEnd", [(0, "#1a5155"), (1, "#0f3538")]))
+    write("menu", "EnterName", svg(w, h, "The name entry: a parchment slip with a teal ribbon for the question "
+                                   "(baseline 50), the name's field at (36, 68) 190 x 30 and room for the ok seal "
+                                   "centred at x 280 from y 54.", defs, body))
+
+
+def ok_seal():
+    glow = '<circle cx="28" cy="26" r="22" fill="#f5c960"/>'
+    content = """    <g filter="url(#shadow)">
+      <path d="M28 4 Q34 6 38 5 Q42 9 46 10 Q47 15 50 19 Q49 24 51 29 Q48 33 48 38 Q43 41 40 45 Q34 45 29 48
+               Q24 45 18 46 Q15 41 10 38 Q10 33 6 29 Q8 24 7 19 Q10 15 11 10 Q15 8 19 5 Q23 6 28 4 Z"
+            fill="url(#seal)" stroke="{ink}" stroke-width="2"/>
+    </g>
+    <circle cx="28" cy="26" r="15" fill="none" stroke="{gold}" stroke-width="1.5"/>
+    <path d="M19 26 L25 32 L37 19" fill="none" stroke="{ink}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>
+    <path d="M19 26 L25 32 L37 19" fill="none" stroke="#fff6e0" stroke-width="3.2" stroke-linecap="round" stroke-linejoin="round"/>
+    <ellipse cx="20" cy="14" rx="6" ry="3" fill="#ffffff" fill-opacity="0.3" transform="rotate(-30 20 14)"/>
+""".format(ink=INK, gold=GOLD)
+    defs = (radial("seal", [(0, "#4fa3a8"), (1, "#164649")]) + shadow(blur=1.4, dx=1, dy=2, alpha=0.45)
+            + state_defs())
+    for state in STATE_LOOK:
+        write("menu", "EnterNameOk" + state, svg(56, 52, "The name entry's ok: a teal wax seal with a tick. State: "
+                                                 "%s." % state, defs, state_wrap(state, content, glow, 56)))
+
+
+def map_button():
+    glow = '<rect x="8" y="8" width="80" height="66" rx="8" fill="#f5c960"/>'
+    content = """    <g filter="url(#shadow)">
+      <rect x="14" y="10" width="72" height="62" rx="4" fill="#f3e6c8" stroke="{ink}" stroke-width="1.6"/>
+      <path d="M16 68 H84" stroke="#c9ab78" stroke-width="2"/>
+      <path d="M10 12 Q10 8 14 8 H80 Q84 8 84 12 V68 Q84 72 80 72 H14 Q10 72 10 68 Z" fill="url(#leather)"
+            stroke="{ink}" stroke-width="2.2"/>
+      <rect x="10" y="8" width="10" height="64" rx="3" fill="#123b3e" stroke="{ink}" stroke-width="1.6"/>
+    </g>
+    <path d="M15 14 V66 M15 24 H19 M15 56 H19" stroke="{gold}" stroke-width="1.2"/>
+    <rect x="26" y="14" width="52" height="52" rx="3" fill="none" stroke="{gold}" stroke-width="1.4"/>
+    <g transform="translate(52 40)" stroke="{ink}" stroke-width="0.8" stroke-linejoin="round">
+      <circle r="15" fill="#f3e6c8" fill-opacity="0.9" stroke="{gold}" stroke-width="1.6"/>
+      <path d="M0 -13 L3 -3 L13 0 L3 3 L0 13 L-3 3 L-13 0 L-3 -3 Z" fill="{gold}"/>
+      <path d="M0 -13 L3 -3 L0 0 Z M13 0 L3 3 L0 0 Z M0 13 L-3 3 L0 0 Z M-13 0 L-3 -3 L0 0 Z" fill="#a9772e"/>
+    </g>
+    <path d="M84 30 H90 V48 H84" fill="#b5523b" stroke="{ink}" stroke-width="1.2"/>
+    <path d="M30 18 Q52 13 74 18" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="1.5"/>
+""".format(ink=INK, gold=GOLD)
+    defs = (linear("leather", [(0, "#2f7c82"), (0.6, TEAL), (1, "#123b3e")], 1, 1)
+            + shadow(blur=1.6, dx=1.5, dy=2.5, alpha=0.5) + state_defs())
+    for state in STATE_LOOK:
+        write("menu", "MapButton" + state, svg(96, 80, "The closed atlas that opens the map. State: %s." % state,
+                                               defs, state_wrap(state, content, glow, 96)))
+
+
+def puzzle_button():
+    glow = '<rect x="3" y="3" width="58" height="58" rx="10" fill="#f5c960"/>'
+    for state in STATE_LOOK:
+        lock = ""
+        if state == "Disabled":
+            lock = """    <g transform="translate(32 33)" stroke="{ink}" stroke-width="1.4">
+      <path d="M-6 -3 V-8 Q-6 -14 0 -14 Q6 -14 6 -8 V-3" fill="none" stroke-width="2.6"/>
+      <rect x="-9" y="-4" width="18" height="14" rx="2.5" fill="{gold}"/>
+      <circle cx="0" cy="2" r="2" fill="{ink}" stroke="none"/>
+    </g>
+""".format(ink=INK, gold=GOLD)
+        content = """    <g filter="url(#shadow)">
+      <rect x="4" y="4" width="56" height="56" rx="9" fill="url(#paper)" filter="url(#grain)"/>
+      <rect x="4" y="4" width="56" height="56" rx="9" fill="none" stroke="{ink}" stroke-width="2.2"/>
+    </g>
+    <rect x="7.5" y="7.5" width="49" height="49" rx="6.5" fill="none" stroke="{gold}" stroke-width="1.4"/>
+    <rect x="8" y="8" width="48" height="48" rx="3" fill="#bdaa94" fill-opacity="0.35"/>
+    <path d="M12 10 H52" stroke="#ffffff" stroke-opacity="0.55" stroke-width="1.4" stroke-linecap="round"/>
+{lock}""".format(ink=INK, gold=GOLD, lock=lock)
+        defs = PAPER + grain(seed=17) + shadow(blur=1.4, dx=1, dy=2, alpha=0.45) + state_defs()
+        write("menu", "PuzzleButton" + state, svg(64, 64, "A puzzle's button on the selection screens: a parchment "
+                                                  "tile framing the 46 x 46 picture of a solved puzzle at its centre, "
+                                                  "or the label of an open one. State: %s." % state, defs,
+                                                  state_wrap(state, content, glow, 64)))
+
+
+# The countries' vignettes, drawn in a circle of radius 54 round (66, 60) of a 132 x 132 medallion.
+VIGNETTES = {
+    "meadow": ("Meadowmere", ("#bfe3f0", "#eef7e4"), """
+      <ellipse cx="40" cy="100" rx="70" ry="34" fill="#6f9e4f"/>
+      <ellipse cx="104" cy="104" rx="60" ry="34" fill="#4f7a3a"/>
+      <path d="M12 92 Q40 80 70 88" fill="none" stroke="#9cc27a" stroke-width="2"/>
+      <g transform="translate(84 58)" stroke="#4a3222" stroke-width="1.4" stroke-linejoin="round">
+        <path d="M-8 28 L-5 0 H5 L8 28 Z" fill="#f3e6c8"/><path d="M-6 0 L0 -8 L6 0 Z" fill="#b5523b"/>
+        <rect x="-2.5" y="16" width="5" height="12" fill="#8f5f32"/>
+        <g fill="#fff6e0"><path d="M0 -2 L4 -26 L9 -25 L3 -1 Z"/><path d="M0 -2 L24 2 L23 7 L-1 2 Z"/>
+        <path d="M0 -2 L-4 22 L-9 21 L-3 -3 Z"/><path d="M0 -2 L-24 -6 L-23 -11 L1 -6 Z"/></g>
+        <circle cx="0" cy="-2" r="2" fill="#4a3222"/>
+      </g>
+      <g transform="translate(38 76)" stroke="#4a3222" stroke-width="1.3">
+        <rect x="-2.5" y="0" width="5" height="14" fill="#8f5f32"/>
+        <circle cx="0" cy="-6" r="12" fill="#6f9e4f"/>
+        <circle cx="-5" cy="-8" r="2.2" fill="#e07a5f" stroke-width="0.8"/><circle cx="4" cy="-3" r="2.2" fill="#e07a5f" stroke-width="0.8"/>
+        <circle cx="3" cy="-12" r="2.2" fill="#e07a5f" stroke-width="0.8"/>
+      </g>
+      <g fill="#ffffff" stroke="#4a3222" stroke-width="0.8"><ellipse cx="58" cy="98" rx="6" ry="4"/><ellipse cx="70" cy="104" rx="5" ry="3.5"/></g>
+      <path d="M28 30 Q34 25 40 30 Q46 26 50 31 Z" fill="#ffffff" stroke="#4a3222" stroke-width="0.8"/>
+"""),
+    "coast": ("Saltcliff Coast", ("#a9d7ea", "#e8f4f4"), """
+      <rect x="0" y="74" width="132" height="60" fill="#3f88a8"/>
+      <path d="M0 80 Q10 76 20 80 T40 80 T60 80 T80 80" fill="none" stroke="#9fd0e6" stroke-width="1.6"/>
+      <path d="M10 100 Q20 96 30 100 T50 100" fill="none" stroke="#9fd0e6" stroke-width="1.4"/>
+      <path d="M80 120 V66 Q86 56 98 54 Q112 50 132 52 V120 Z" fill="#a98559" stroke="#4a3222" stroke-width="1.4"/>
+      <path d="M80 66 Q86 56 98 54 Q112 50 132 52 V58 Q110 58 96 62 Q86 64 80 72 Z" fill="#6f9e4f"/>
+      <g transform="translate(104 52)" stroke="#4a3222" stroke-width="1.3" stroke-linejoin="round">
+        <path d="M-6 0 L-4 -34 H4 L6 0 Z" fill="#f4f8fb"/>
+        <path d="M-5.4 -10 H5.4 L5 -17 H-5 Z M-4.6 -24 H4.6 L4.3 -30 H-4.3 Z" fill="#b5523b"/>
+        <rect x="-5" y="-41" width="10" height="7" fill="#e9b44c"/><path d="M-6 -41 L0 -47 L6 -41 Z" fill="#b5523b"/>
+        <path d="M5 -38 L26 -44 L26 -32 Z" fill="#fff2b0" fill-opacity="0.6" stroke="none"/>
+      </g>
+      <g transform="translate(42 74)" stroke="#4a3222" stroke-width="1.2" stroke-linejoin="round">
+        <path d="M-16 0 H16 L11 8 H-11 Z" fill="#b5523b"/><path d="M0 0 V-30" fill="none"/>
+        <path d="M1 -29 L15 -4 H1 Z" fill="#fff6e0"/><path d="M-1 -24 L-12 -4 H-1 Z" fill="#f3e6c8"/>
+      </g>
+      <path d="M20 34 q5 -4 10 0 q5 -4 10 0" fill="none" stroke="#4a3222" stroke-width="1.2"/>
+"""),
+    "dunes": ("Ember Dunes", ("#f6c987", "#fbeccc"), """
+      <circle cx="92" cy="40" r="13" fill="#fff2b0" stroke="#e9b44c" stroke-width="2"/>
+      <path d="M50 86 L72 52 L94 86 Z" fill="#e6c98f" stroke="#4a3222" stroke-width="1.4" stroke-linejoin="round"/>
+      <path d="M72 52 L94 86 H80 Z" fill="#c9a463"/>
+      <path d="M0 92 Q30 74 66 88 Q100 100 132 82 V134 H0 Z" fill="#e6c98f" stroke="#4a3222" stroke-width="1.3"/>
+      <path d="M0 108 Q40 94 80 108 Q110 118 132 104 V134 H0 Z" fill="#d9a866"/>
+      <g transform="translate(30 90)" stroke="#4a3222" stroke-width="1.2" stroke-linejoin="round">
+        <path d="M0 0 Q2 -16 -1 -30" fill="none" stroke="#8f5f32" stroke-width="3"/>
+        <g fill="#4f7a3a"><path d="M-1 -30 Q-14 -34 -20 -24 Q-10 -30 -1 -28 Z"/><path d="M-1 -30 Q12 -36 20 -26 Q8 -30 -1 -28 Z"/>
+        <path d="M-1 -30 Q-6 -42 -16 -40 Q-6 -38 -1 -29 Z"/><path d="M-1 -30 Q6 -42 14 -40 Q6 -37 -1 -29 Z"/></g>
+      </g>
+      <g transform="translate(96 100)" fill="#8f5f32" stroke="#4a3222" stroke-width="1">
+        <path d="M-12 0 Q-12 -8 -6 -9 Q-4 -15 0 -9 Q4 -15 7 -9 Q12 -9 13 -4 L16 -10 L18 -8 L14 0 Z"/>
+        <path d="M-10 0 V6 M-4 0 V6 M6 0 V6 M11 0 V6" stroke="#4a3222" stroke-width="1.6"/>
+      </g>
+"""),
+    "peaks": ("Frostpeak", ("#c7ddf0", "#f4f8fb"), """
+      <path d="M-4 96 L34 36 L56 68 L80 26 L120 88 L136 96 Z" fill="#8aa3bd" stroke="#4a3222" stroke-width="1.4"
+            stroke-linejoin="round"/>
+      <path d="M34 36 L44 52 L38 50 L32 56 L26 49 Z M80 26 L93 46 L86 44 L80 50 L73 44 L67 48 Z" fill="#f4f8fb"
+            stroke="#4a3222" stroke-width="1" stroke-linejoin="round"/>
+      <path d="M0 92 Q40 84 70 92 Q100 98 132 90 V134 H0 Z" fill="#f4f8fb" stroke="#4a3222" stroke-width="1.2"/>
+      <g fill="#4f7a3a" stroke="#4a3222" stroke-width="1.1" stroke-linejoin="round">
+        <path d="M24 98 L32 78 L40 98 Z M28 88 L32 72 L36 88 Z"/><path d="M40 104 L50 80 L60 104 Z M45 92 L50 74 L55 92 Z"/>
+        <path d="M92 100 L100 82 L108 100 Z M96 90 L100 76 L104 90 Z"/>
+      </g>
+      <g fill="#ffffff"><circle cx="20" cy="40" r="1.6"/><circle cx="60" cy="30" r="1.3"/><circle cx="104" cy="56" r="1.5"/>
+      <circle cx="70" cy="80" r="1.2"/><circle cx="114" cy="34" r="1.3"/></g>
+"""),
+    "spires": ("Skyspire Highlands", ("#1d2340", "#6b5b95"), """
+      <circle cx="96" cy="34" r="10" fill="#fff6e0"/><circle cx="100" cy="31" r="9" fill="#3a3670"/>
+      <g fill="#fff6e0"><circle cx="30" cy="28" r="1.4"/><circle cx="52" cy="20" r="1.1"/><circle cx="74" cy="36" r="1.3"/>
+      <circle cx="20" cy="50" r="1"/><circle cx="112" cy="54" r="1.2"/><circle cx="62" cy="46" r="0.9"/></g>
+      <path d="M0 100 Q36 74 70 84 Q104 92 132 80 V134 H0 Z" fill="#4f7a3a" stroke="#2a1c12" stroke-width="1.2"/>
+      <g transform="translate(64 84)" stroke="#2a1c12" stroke-width="1.3" stroke-linejoin="round">
+        <rect x="-22" y="-22" width="44" height="22" fill="#d8d3e4"/>
+        <path d="M-22 -22 V-26 H-17 V-22 H-12 V-26 H-7 V-22 H-2 V-26 H3 V-22 H8 V-26 H13 V-22 H17 V-26 H22 V-22" fill="#d8d3e4"/>
+        <rect x="-30" y="-40" width="12" height="40" fill="#e8e3f0"/><rect x="18" y="-40" width="12" height="40" fill="#e8e3f0"/>
+        <rect x="-6" y="-52" width="12" height="30" fill="#e8e3f0"/>
+        <path d="M-32 -40 L-24 -56 L-16 -40 Z M16 -40 L24 -56 L32 -40 Z M-8 -52 L0 -70 L8 -52 Z" fill="#6b5b95"/>
+        <path d="M0 -70 V-78 L7 -75 L0 -73" fill="#e07a5f" stroke-width="1"/>
+        <path d="M-5 0 V-9 Q0 -15 5 -9 V0 Z" fill="#4a3222"/>
+        <g fill="#fff2b0" stroke="none"><rect x="-26" y="-32" width="4" height="6" rx="2"/><rect x="22" y="-32" width="4" height="6" rx="2"/>
+        <rect x="-2" y="-44" width="4" height="6" rx="2"/></g>
+      </g>
+"""),
+    "curios": ("Cabinet of Curios", ("#6b4a34", "#b08a55"), """
+      <rect x="0" y="0" width="132" height="134" fill="#5a3d28"/>
+      <rect x="10" y="10" width="112" height="114" fill="#7a5638" stroke="#2a1c12" stroke-width="1.5"/>
+      <path d="M10 56 H122 M10 96 H122" stroke="#2a1c12" stroke-width="4"/>
+      <path d="M10 54 H122 M10 94 H122" stroke="#c98b4e" stroke-width="1"/>
+      <g transform="translate(42 42)" stroke="#2a1c12" stroke-width="1.2">
+        <circle r="12" fill="#f3e6c8"/><circle r="9" fill="none" stroke="#e9b44c"/>
+        <path d="M0 0 V-7 M0 0 L5 3" stroke-linecap="round"/><path d="M-4 12 L-6 14 M4 12 L6 14"/>
+      </g>
+      <g transform="translate(88 40)" stroke="#2a1c12" stroke-width="1.2">
+        <circle r="12" fill="#3f88a8"/><path d="M-8 -4 Q-2 -8 2 -2 Q6 4 10 0 M-10 4 Q-4 8 0 4" fill="none" stroke="#6f9e4f" stroke-width="3"/>
+        <path d="M0 12 V16 M-7 16 H7" fill="none" stroke="#e9b44c" stroke-width="2"/>
+      </g>
+      <g transform="translate(64 84)" stroke="#2a1c12" stroke-width="1.2" stroke-linejoin="round">
+        <path d="M-14 10 Q-18 -6 0 -8 Q18 -6 14 10 Z" fill="#f4f8fb"/><path d="M14 0 Q24 -2 22 -10" fill="none" stroke-width="2"/>
+        <path d="M-14 0 Q-22 2 -20 8" fill="none" stroke-width="2"/><path d="M-6 -8 Q0 -14 6 -8" fill="#b5523b"/>
+        <path d="M-10 2 H10" stroke="#3f88a8" stroke-width="2"/>
+      </g>
+      <g transform="translate(30 110)" stroke="#2a1c12" stroke-width="1.1"><path d="M-8 4 Q-8 -10 2 -12 Q10 -10 8 4 Z" fill="#b5523b"/></g>
+      <g transform="translate(96 112)" stroke="#2a1c12" stroke-width="1"><rect x="-10" y="-10" width="20" height="12" fill="#e9b44c"/></g>
+"""),
+    "festival": ("Lantern Festival", ("#1d2340", "#3a3670"), """
+      <g fill="none" stroke-linecap="round">
+        <g transform="translate(40 40)" stroke="#e9b44c" stroke-width="2"><path d="M0 -16 V-6 M0 6 V16 M-16 0 H-6 M6 0 H16 M-11 -11 L-4 -4 M4 4 L11 11 M11 -11 L4 -4 M-4 4 L-11 11"/></g>
+        <g transform="translate(94 30)" stroke="#e07a5f" stroke-width="1.8"><path d="M0 -12 V-4 M0 4 V12 M-12 0 H-4 M4 0 H12 M-8 -8 L-3 -3 M3 3 L8 8 M8 -8 L3 -3 M-3 3 L-8 8"/></g>
+      </g>
+      <path d="M4 70 Q66 90 128 70" fill="none" stroke="#4a3222" stroke-width="1.2"/>
+      <g stroke="#4a3222" stroke-width="1.1">
+        <g transform="translate(26 78)"><ellipse rx="7" ry="9" fill="#e07a5f"/><path d="M-4 -8 H4 M-4 8 H4"/></g>
+        <g transform="translate(52 84)"><ellipse rx="7" ry="9" fill="#e9b44c"/><path d="M-4 -8 H4 M-4 8 H4"/></g>
+        <g transform="translate(80 84)"><ellipse rx="7" ry="9" fill="#e07a5f"/><path d="M-4 -8 H4 M-4 8 H4"/></g>
+        <g transform="translate(106 78)"><ellipse rx="7" ry="9" fill="#e9b44c"/><path d="M-4 -8 H4 M-4 8 H4"/></g>
+      </g>
+      <path d="M0 108 Q66 96 132 108 V134 H0 Z" fill="#4a3222"/>
+      <g transform="translate(96 58)" stroke="#4a3222" stroke-width="1.1"><path d="M0 -14 L10 0 L0 14 L-10 0 Z" fill="#1f5e63"/>
+      <path d="M0 14 Q4 22 -2 30" fill="none" stroke="#fff6e0"/></g>
+"""),
+}
+MEDAL = 132
+
+
+def medallion(name, look, state):
+    """A country's button on the map: a round vignette of the land in a gold rim, its name on a
+    ribbon below. look is (shown name, sky colours, landscape) or None for the unknown land."""
+    if look is None:
+        title = "? ? ?"
+        inside = """      <rect x="0" y="0" width="132" height="134" fill="url(#fog)"/>
+      <g fill="#fff6e0" fill-opacity="0.75" stroke="#8a8172" stroke-width="1">
+        <path d="M18 72 Q20 58 34 60 Q40 46 56 52 Q66 40 80 50 Q96 46 100 60 Q116 60 114 74 Z"/>
+        <path d="M30 96 Q34 86 46 88 Q54 80 66 86 Q80 80 88 90 Q100 90 98 100 Z"/>
+      </g>
+      <text x="66" y="84" text-anchor="middle" font-family="DejaVu Serif" font-weight="bold" font-size="46"
+            fill="#8a8172" stroke="#fff6e0" stroke-width="2" paint-order="stroke">?</text>
+"""
+        sky = ("#cfc8bb", "#e8e2d6")
+    else:
+        title, sky, inside = look
+    glow = '<circle cx="66" cy="60" r="60" fill="#f5c960"/>'
+    content = """    <g filter="url(#shadow)">
+      <circle cx="66" cy="60" r="58" fill="url(#rim)" stroke="{ink}" stroke-width="2.4"/>
+    </g>
+    <g clip-path="url(#disc)">
+      <rect x="0" y="0" width="132" height="134" fill="url(#sky)"/>
+{inside}      <rect x="0" y="0" width="132" height="134" fill="url(#lens)"/>
+    </g>
+    <circle cx="66" cy="60" r="53" fill="none" stroke="{ink}" stroke-width="1.8"/>
+    <circle cx="66" cy="60" r="56" fill="none" stroke="#fff0b8" stroke-width="1" stroke-opacity="0.7"/>
+    <path d="M10 104 H122 L116 114 L122 124 H10 L16 114 Z" fill="#123b3e" stroke="{ink}" stroke-width="1.4"/>
+    <path d="M20 100 H112 V122 H20 Z" fill="url(#ribbon)" stroke="{ink}" stroke-width="1.4"/>
+    <text x="66" y="115.5" text-anchor="middle" font-family="DejaVu Serif Condensed" font-weight="bold" font-size="{fs}"
+          fill="#fff6e0" stroke="{ink}" stroke-width="2" paint-order="stroke">{title}</text>
+""".format(ink=INK, inside=inside, title=title, fs=12 if len(title) < 16 else 10.5)
+    defs = ('    <clipPath id="disc"><circle cx="66" cy="60" r="53"/></clipPath>\n'
+            + linear("sky", [(0, sky[0]), (1, sky[1])])
+            + linear("fog", [(0, "#d8d1c4"), (1, "#b9b1a3")])
+            + radial("lens", [(0.55, "#ffffff", 0), (1, "#4a3222", 0.35)], 0.5, 0.45, 0.55)
+            + linear("rim", [(0, "#fff0b8"), (0.5, GOLD), (1, "#a9772e")], 1, 1)
+            + linear("ribbon", [(0, "#2f7c82"), (0.5, TEAL), (1, "#164649")])
+            + shadow(blur=2, dx=1.5, dy=3, alpha=0.5) + state_defs())
+    return defs, state_wrap(state, content, glow, MEDAL)
+
+
+def map_pictures():
+    for name, look in VIGNETTES.items():
+        for state in STATE_LOOK:
+            defs, body = medallion(name, look, state)
+            suffix = "" if state == "Up" else state
+            write("map", "map_%s%s" % (name, state), svg(MEDAL, MEDAL, "%s on the map. State: %s." % (look[0], state),
+                                                          defs, body))
+        defs, body = medallion(name, look, "Up")
+        big = svg(MEDAL, MEDAL, "%s, large, for its arrival on the map." % look[0], defs, body)
+        big = big.replace('width="132" height="132" viewBox', 'width="320" height="320" viewBox', 1)
+        write("map", "map_%s_large" % name, big)
+    defs, body = medallion("unknown", None, "Up")
+    write("map", "map_unknown", svg(MEDAL, MEDAL, "A country not yet reached, under mist.", defs, body))
+
+
+# Where the countries' medallions stand on the map (left and top, as sets.xml gives them): along
+# the route of MapBackground, clear of the back button at the bottom right.
+MAP_SPOTS = {"meadow": (84, 384), "coast": (104, 112), "dunes": (334, 372), "peaks": (364, 96), "spires": (592, 238)}
+
+
+def map_background():
+    centres = [(x + 66, y + 60) for x, y in MAP_SPOTS.values()]
+    route = "M%d %d" % centres[0]
+    for (x0, y0), (x1, y1) in zip(centres, centres[1:]):
+        route += " Q%d %d %d %d" % ((x0 + x1) / 2 + (y1 - y0) * 0.25, (y0 + y1) / 2 - (x1 - x0) * 0.2, x1, y1)
+    washes = [("#6f9e4f", "meadow", 110, 70), ("#3f88a8", "coast", 110, 80), ("#e6c98f", "dunes", 130, 80),
+              ("#b8c6d8", "peaks", 130, 80), ("#6b5b95", "spires", 120, 110)]
+    blobs = "".join('    <ellipse cx="{0}" cy="{1}" rx="{2}" ry="{3}" fill="{4}"/>\n'.format(
+        MAP_SPOTS[n][0] + 66, MAP_SPOTS[n][1] + 60, rx, ry, c) for c, n, rx, ry in washes)
+    body = """  <rect width="800" height="600" fill="#5a3d28"/>
+  <path d="M14 16 Q200 4 400 20 Q600 4 786 16 V580 Q600 566 400 582 Q200 566 14 580 Z" fill="url(#page)" filter="url(#grain)"/>
+  <rect x="370" y="16" width="60" height="566" fill="url(#gutter)"/>
+  <path d="M40 60 Q400 44 760 60 V550 Q400 536 40 550 Z" fill="url(#sea)" opacity="0.7" filter="url(#soft)"/>
+  <path d="M40 60 Q400 44 760 60 V550 Q400 536 40 550 Z" fill="none" stroke="{ink}" stroke-width="2"/>
+  <path d="M48 68 Q400 52 752 68 V542 Q400 528 48 542 Z" fill="none" stroke="{ink}" stroke-width="0.8"
+        stroke-dasharray="12 4" opacity="0.6"/>
+  <path d="M90 150 Q160 70 300 90 Q420 60 520 100 Q640 110 720 200 Q760 300 720 400 Q680 500 560 520
+           Q440 540 330 520 Q200 540 120 500 Q60 440 70 330 Q60 220 90 150 Z" fill="#efe0b6" stroke="{ink}"
+        stroke-width="2.2" stroke-linejoin="round"/>
+  <g opacity="0.5" filter="url(#bleed)">
+{blobs}  </g>
+  <g fill="none" stroke="#3f88a8" stroke-width="1.5" stroke-linecap="round" opacity="0.6">
+    <path d="M70 100 q8 -5 16 0 t16 0"/><path d="M700 520 q8 -5 16 0 t16 0"/><path d="M640 90 q8 -5 16 0 t16 0"/>
+    <path d="M740 300 q8 -5 16 0 t16 0"/><path d="M50 520 q8 -5 16 0 t16 0"/>
+  </g>
+  <path d="{route}" fill="none" stroke="#b5523b" stroke-width="3" stroke-dasharray="8 7" stroke-linecap="round" opacity="0.85"/>
+  <g transform="translate(720 110)" stroke="{ink}" stroke-width="1.1">
+    <circle r="30" fill="#f3e6c8" fill-opacity="0.85"/><circle r="26" fill="none" stroke="{gold}" stroke-width="1.5"/>
+    <path d="M0 -24 L5 -5 L24 0 L5 5 L0 24 L-5 5 L-24 0 L-5 -5 Z" fill="{gold}"/>
+    <path d="M0 -24 L5 -5 L0 0 Z M24 0 L5 5 L0 0 Z M0 24 L-5 5 L0 0 Z M-24 0 L-5 -5 L0 0 Z" fill="#a9772e"/>
+    <text x="0" y="-33" text-anchor="middle" font-family="DejaVu Serif" font-weight="bold" font-size="11" fill="{ink}" stroke="none">N</text>
+  </g>
+  <path d="M620 530 Q660 520 700 530" fill="none" stroke="#3f88a8" stroke-width="1.5" opacity="0.6"/>
+""".format(ink=INK, gold=GOLD, blobs=blobs, route=route)
+    defs = (radial("page", [(0, "#f8eed6"), (0.7, "#f0e0bd"), (1, "#d2b37c")], 0.5, 0.5, 0.72)
+            + linear("sea", [(0, "#a9d3e0"), (1, "#7fb6cc")])
+            + linear("gutter", [(0, "#8a6436", 0), (0.5, "#8a6436", 0.45), (1, "#8a6436", 0)], 1, 0)
+            + grain(seed=21, freq="0.015 0.022", strength="0.42") + blur("bleed", 14) + blur("soft", 2.5))
+    write("map", "MapBackground", svg(800, 600, "The map of Ovelindra, the map screen's background: the "
+                                      "continent with the route through its five countries, whose medallions stand "
+                                      "at %s." % ", ".join("%s %d,%d" % (k, v[0], v[1]) for k, v in MAP_SPOTS.items()),
+                                      defs, body))
+
+
+def option_icons():
+    icons = {
+        "IconMusicVolume": ("The music volume's icon: a quaver.", """
+  <g filter="url(#shadow)" stroke="{ink}" stroke-width="1.4" stroke-linejoin="round">
+    <path d="M9 20 V5 L20 2 V17" fill="none" stroke-width="2.2"/>
+    <path d="M9 5 L20 2 V6 L9 9 Z" fill="{teal}"/>
+    <ellipse cx="6.5" cy="21" rx="4.5" ry="3.5" fill="{teal}" transform="rotate(-20 6.5 21)"/>
+    <ellipse cx="17.5" cy="18" rx="4.5" ry="3.5" fill="{teal}" transform="rotate(-20 17.5 18)"/>
+  </g>
+"""),
+        "IconSoundVolume": ("The sound volume's icon: a little bell.", """
+  <g filter="url(#shadow)" stroke="{ink}" stroke-width="1.4" stroke-linejoin="round">
+    <path d="M11 3 Q5 4 5 12 V17 L2 21 H20 L17 17 V12 Q17 4 11 3 Z" fill="url(#brass)"/>
+    <circle cx="11" cy="23" r="2.6" fill="{teal}"/>
+    <path d="M11 1 V3" stroke-width="2"/>
+    <path d="M8 8 Q8 6 10 5.5" fill="none" stroke="#fff6e0" stroke-width="1.2"/>
+  </g>
+"""),
+        "IconMouseSpeed": ("The mouse speed's icon: a feather quill in motion.", """
+  <g filter="url(#shadow)" stroke="{ink}" stroke-width="1.2" stroke-linejoin="round">
+    <path d="M4 24 Q8 10 20 2 Q22 12 10 20 Z" fill="#fff6e0"/>
+    <path d="M4 24 L16 8" fill="none" stroke-width="1"/>
+    <path d="M3 25 L6 21" stroke="{teal}" stroke-width="2.4" stroke-linecap="round"/>
+  </g>
+  <path d="M1 10 H6 M0 14 H4 M2 6 H8" stroke="{teal}" stroke-width="1.3" stroke-linecap="round"/>
+"""),
+    }
+    defs = linear("brass", [(0, "#fff0b8"), (0.5, GOLD), (1, "#a9772e")], 1, 1) + shadow(blur=0.8, dx=0.5, dy=1, alpha=0.45)
+    for name, (what, body) in icons.items():
+        write("menu", name, svg(22, 28, what + " It stands 20 pixels left of its slider, 6 above it.", defs,
+                                body.format(ink=INK, teal=TEAL)))
+
+
+def menu_pictures():
+    enter_name()
+    ok_seal()
+    map_button()
+    puzzle_button()
+    option_icons()
+    ui.OUT = os.path.join(SRC, "menu")
+    ui.plate("ProfileButton", 300, 42, None, "A player's slot on the player selection, lettered by the program.")
+    ui.plate("ProfileButtonOk", 80, 42, None, "The ok beside a player's slot being named, lettered by the program.")
+    map_background()
+    map_pictures()
+
+
 def main():
     play_pictures()
+    menu_pictures()
 
 
 if __name__ == "__main__":

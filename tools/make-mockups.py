@@ -5,6 +5,7 @@ the screens' code and scripts exist. Text is set with the DejaVu faces the bitma
 made from. Writes PNGs (800 x 600) into the folder given (default /tmp). Usage:
     tools/make-mockups.py [folder]
 """
+import importlib.util
 import os
 import sys
 
@@ -130,7 +131,7 @@ def play_screen(path):
     screen.alpha_composite(placard, (800 - placard.width, 0))
     small_text(draw, (721, 30), "Puzzle 2-3")
     small_text(draw, (721, 55), "Time 2:17")
-    hint = picture("play/Hint")
+    hint = picture("play/HintUp")
     for slot in range(2):
         screen.alpha_composite(hint, (800 - 67 - box.width // 2 + 45 * slot - hint.width // 2, 160))
     menu_text(draw, (cx, 152), "Hints")
@@ -150,9 +151,26 @@ def play_screen(path):
     screen.convert("RGB").save(path)
 
 
+def map_screen(path):
+    """The map with three countries open and two still under mist; the pointer on the third."""
+    spec = importlib.util.spec_from_file_location("make_game_svg", os.path.join(ROOT, "tools", "make-game-svg.py"))
+    game_svg = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(game_svg)
+    screen = picture("map/MapBackground")
+    draw = ImageDraw.Draw(screen)
+    for i, (name, (x, y)) in enumerate(game_svg.MAP_SPOTS.items()):
+        image = "map/map_%s%s" % (name, "Over" if i == 2 else "Up") if i < 3 else "map/map_unknown"
+        screen.alpha_composite(picture(image), (x, y))
+    draw.text((400, 50), "Ovelindra", font=font("DejaVuSerif-Bold.ttf", 40), fill=(255, 236, 176), anchor="ms",
+              stroke_width=3, stroke_fill=INK)
+    button(screen, draw, 690, 532, "Main Menu")
+    screen.convert("RGB").save(path)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "/tmp"
     play_screen(os.path.join(folder, "mockup-play.png"))
+    map_screen(os.path.join(folder, "mockup-map.png"))
 
 
 if __name__ == "__main__":
