@@ -111,9 +111,9 @@ OUTLINE = TOOL + 22
 HINT_W, HINT_H = 42, 42
 HINT_TOP = 160
 JAR_W, JAR_H = 76, 78           # the hint jar's cel; its top at 220
-FRONT_W, FRONT_H = 64, 80       # the mistake jar's cel; the last 8 pixels are room for the caption
+FRONT_W, FRONT_H = 64, 84       # the mistake jar's cel; the last 12 pixels are room for the caption
 JAR_FRONT_DX = (JAR_W - FRONT_W) // 2
-JAR_FRONT_DY = 84
+JAR_FRONT_DY = 80
 
 
 def hud_box():
@@ -123,7 +123,7 @@ def hud_box():
     def by(screen_y):
         return screen_y - HUD_Y
     slots = "".join(
-        '    <circle cx="{0}" cy="{1}" r="19" fill="#d7bf8c" stroke="{ink}" stroke-width="1" stroke-opacity="0.45"/>\n'
+        '    <circle cx="{0}" cy="{1}" r="19" fill="#c9a86e" stroke="{ink}" stroke-width="1" stroke-opacity="0.5"/>\n'
         '    <circle cx="{0}" cy="{1}" r="19" fill="url(#well)"/>\n'.format(
             bx(800 - 67 - HUD_W // 2 + 45 * s), by(HINT_TOP + HINT_H / 2.0), ink=INK) for s in range(4))
     jar_x, jar_y = bx(CX - JAR_W // 2), by(220)
@@ -146,9 +146,10 @@ def hud_box():
   <!-- Gold rules either side of the "hints" caption (its baseline at 52). -->
   <path d="M22 46 H54 M140 46 H172" stroke="{gold}" stroke-width="1.4"/>
   <path d="M54 43 L58 46 L54 49 L50 46 Z M140 43 L144 46 L140 49 L136 46 Z" fill="{gold}" stroke="{ink}" stroke-width="0.6"/>
-  <!-- The hint icons' shelf: four shallow wells. -->
-  <rect x="18" y="{shelf_y}" width="158" height="50" rx="12" fill="#8a6436" fill-opacity="0.14"
-        stroke="{ink}" stroke-opacity="0.35" stroke-width="1"/>
+  <!-- The hint icons' shelf, across the whole box (the outer icons reach past the gold rule),
+       with four shallow wells. -->
+  <rect x="5" y="{shelf_y}" width="184" height="52" rx="10" fill="url(#plank)" stroke="{ink}" stroke-width="1.6"/>
+  <path d="M12 {shelf_hi} H182" stroke="#fff6e0" stroke-opacity="0.6" stroke-width="1.2" stroke-linecap="round"/>
 {slots}  <!-- Where the jars stand: a faint drawing of the hint jar, seen while it is empty, and two shelves. -->
   <g transform="translate({jar_x} {jar_y})" fill="none" stroke="{ink}" stroke-opacity="0.28" stroke-width="1.4"
      stroke-dasharray="3 3">
@@ -160,23 +161,24 @@ def hud_box():
   <path d="M{s2x0} {s2y} H{s2x1}" stroke="#8a6436" stroke-width="4" stroke-linecap="round"/>
   <path d="M{s2x0} {s2y} H{s2x1}" stroke="{gold}" stroke-width="1" stroke-opacity="0.8" stroke-linecap="round"
         transform="translate(0 -1.5)"/>
-  <!-- The tool rack, and an ink pot standing at its left end. -->
-  <rect x="{rack_x}" y="{tray_y}" width="{rack_w}" height="66" rx="14" fill="#8a6436" fill-opacity="0.16"
-        stroke="{ink}" stroke-opacity="0.4" stroke-width="1.2"/>
-  <g transform="translate(24 {pot_y})" stroke="{ink}" stroke-width="1.3" stroke-linejoin="round">
+  <!-- The tool rack across the box, and an ink pot standing between the tools. -->
+  <rect x="5" y="{tray_y}" width="184" height="66" rx="12" fill="url(#plank)" stroke="{ink}" stroke-width="1.6"/>
+  <path d="M12 {tray_hi} H182" stroke="#fff6e0" stroke-opacity="0.6" stroke-width="1.2" stroke-linecap="round"/>
+  <g transform="translate({pot_x} {pot_y})" stroke="{ink}" stroke-width="1.3" stroke-linejoin="round">
     <path d="M-9 0 Q-11 -14 -6 -16 H6 Q11 -14 9 0 Z" fill="url(#pot)"/>
     <rect x="-5" y="-20" width="10" height="5" rx="1.5" fill="#2a1c12"/>
     <path d="M-5 -10 Q0 -8 5 -10" fill="none" stroke="#fff6e0" stroke-opacity="0.5"/>
     <path d="M3 -19 Q10 -34 20 -40" fill="none" stroke="#f3e6c8" stroke-width="1.6"/>
     <path d="M14 -44 Q24 -42 21 -36 Q16 -36 14 -44 Z" fill="#f8efd8"/>
   </g>
-""".format(ink=INK, gold=GOLD, slots=slots, f=f, f1=f - 10, f2=f - 8, f3=f + 1, shelf_y=by(HINT_TOP) - 4, jar_x=jar_x, jar_y=jar_y,
+""".format(ink=INK, gold=GOLD, slots=slots, f=f, f1=f - 10, f2=f - 8, f3=f + 1, shelf_y=by(HINT_TOP) - 5, shelf_hi=by(HINT_TOP) - 2, jar_x=jar_x, jar_y=jar_y,
            jar_path=JAR_PATH, s1x0=jar_x - 4, s1x1=jar_x + JAR_W + 4, s1y=jar_y + JAR_H - 1,
-           s2x0=front_x - 6, s2x1=front_x + FRONT_W + 6, s2y=front_y + FRONT_H - 9,
-           rack_x=bx(CX - 45) - 8, rack_w=90 + TOOL + 10, tray_y=tray_y, pot_y=tray_y + 56)
+           s2x0=front_x - 6, s2x1=front_x + FRONT_W + 6, s2y=front_y + FRONT_H - 13,
+           tray_y=tray_y, tray_hi=tray_y + 3, pot_x=bx(CX) + TOOL // 2, pot_y=tray_y + 50)
     defs = (PAPER + grain(seed=11, freq="0.04 0.06") + shadow(blur=2.5, dx=2, dy=3, alpha=0.45)
             + radial("vignette", [(0.6, "#b08a55", 0), (1, "#8a6436", 0.3)], 0.5, 0.5, 0.75)
             + linear("roll", [(0, "#c9ab78"), (0.35, "#f8efd8"), (0.7, "#e2cb9a"), (1, "#a98559")])
+            + linear("plank", [(0, "#e2c690"), (0.5, "#d3b378"), (1, "#b9955c")])
             + radial("well", [(0, "#8a6436", 0.0), (0.8, "#8a6436", 0.12), (1, "#4a3222", 0.3)], 0.5, 0.45, 0.6)
             + linear("pot", [(0, "#2f7c82"), (1, "#123b3e")], 1, 1))
     write("play", "hud_box", svg(HUD_W, HUD_H, "The play screen's HUD box, right-aligned with its top at y 100: a "
@@ -340,7 +342,7 @@ def jar_front():
             + linear("wax", [(0, "#c7604a"), (1, "#7a2e1f")]))
     write("play", "jar_front", svg(FRONT_W * MISTAKE_FRAMES, FRONT_H,
                                    "The mistake jar, %d cels of %d x %d: cel 0 empty, the last full, cracked and "
-                                   "shaking; the jar stands on the cel's bottom 10 pixels less 2, where its caption "
+                                   "shaking; the jar stands 14 pixels above the cel's bottom, where its caption "
                                    "begins." % (MISTAKE_FRAMES, FRONT_W, FRONT_H), defs, strip(cel, FRONT_W, FRONT_H)))
 
 

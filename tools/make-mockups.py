@@ -140,7 +140,7 @@ def play_screen(path):
     screen.alpha_composite(cel(jar, 2, 5), (jx, 220))
     front = picture("play/jar_front")
     fw = front.width // 13
-    fx, fy = jx + 6, 220 + 84
+    fx, fy = jx + 6, 220 + 80
     screen.alpha_composite(cel(front, 4, 13), (fx, fy))
     menu_text(draw, (fx + fw // 2, fy + front.height + 10), "Mistakes")
     menu_text(draw, (fx + fw // 2, fy + front.height + 10 + 24), "1/3")
