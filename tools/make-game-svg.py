@@ -486,12 +486,12 @@ def cell_tiles(n):
     wobble = "M{a} {b} Q{m} {b2} {z} {b} L{z} {z2} Q{m} {z3} {a} {z2} Z".format(
         a=i, b=i, m=c / 2.0, b2=i - c * 0.04, z=c - i, z2=c - i, z3=c - i + c * 0.04)
     solid = """  <path d="{p}" fill="url(#paint)" stroke="{ink}" stroke-width="{sw}" stroke-linejoin="round"/>
-  <path d="M{h0} {h1} Q{m} {h2} {h3} {h1}" fill="none" stroke="#9fd0e6" stroke-opacity="0.55" stroke-width="{hw}"
+  <path d="M{a0} {a1} L{a2} {a3} M{b0} {b1} L{b2} {b3}" fill="none" stroke="#7fc3c4" stroke-opacity="0.45"
+        stroke-width="{hw}" stroke-linecap="round"/>
+  <path d="M{c0} {c1} L{c2} {c3}" fill="none" stroke="#0f3538" stroke-opacity="0.3" stroke-width="{hw}"
         stroke-linecap="round"/>
-  <path d="M{h0} {g1} Q{m} {g2} {h3} {g1}" fill="none" stroke="#0f3538" stroke-opacity="0.35" stroke-width="{hw}"
-        stroke-linecap="round"/>
-""".format(p=wobble, ink=INK, sw=sw, h0=c * 0.22, h1=c * 0.3, m=c * 0.5, h2=c * 0.2, h3=c * 0.78, g1=c * 0.72,
-           g2=c * 0.8, hw=max(c / 14.0, 1))
+""".format(p=wobble, ink=INK, sw=sw, a0=c * 0.2, a1=c * 0.4, a2=c * 0.6, a3=c * 0.22, b0=c * 0.36, b1=c * 0.62,
+           b2=c * 0.8, b3=c * 0.42, c0=c * 0.3, c1=c * 0.82, c2=c * 0.8, c3=c * 0.66, hw=max(c / 12.0, 1))
     defs = linear("paint", [(0, "#2f7c82"), (0.6, TEAL), (1, "#164649")], 1, 1)
     write("grid", "Tile%d" % n, svg(c, c, "A brushed cell of the %d grid: teal ink laid on with a brush." % n,
                                      defs, solid))
@@ -511,22 +511,8 @@ def cell_tiles(n):
                                          "coral blot." % n, "", blot))
 
 
-def play_background():
-    """The play screen's page when a set's script brings no scenery of its own: a journal page.
-    The grid and its clues take the middle and the top and left margins, the HUD the right, so
-    the page keeps its ornament to the free corner at the top left."""
-    body = """  <rect width="800" height="600" fill="#5a3d28"/>
-  <path d="M6 8 Q200 -2 400 10 Q600 -2 794 8 V592 Q600 602 400 590 Q200 602 6 592 Z" fill="url(#page)" filter="url(#grain)"/>
-  <g filter="url(#bleed)" opacity="0.5">
-    <ellipse cx="120" cy="560" rx="260" ry="60" fill="#6f9e4f"/>
-    <ellipse cx="520" cy="590" rx="300" ry="40" fill="#9fd0e6"/>
-    <ellipse cx="640" cy="40" rx="260" ry="70" fill="#9fd0e6" opacity="0.7"/>
-    <ellipse cx="60" cy="260" rx="80" ry="200" fill="#e6c98f" opacity="0.6"/>
-  </g>
-  <g stroke="#4a3222" stroke-opacity="0.07" stroke-width="1">
-{rules}  </g>
-  <rect x="388" y="6" width="24" height="588" fill="url(#gutter)"/>
-  <g transform="translate(96 96)" stroke="{ink}" stroke-linejoin="round">
+# The plain page's ornament.
+PLAY_COMPASS = """  <g transform="translate(96 96)" stroke="{ink}" stroke-linejoin="round">
     <circle r="70" fill="#f3e6c8" fill-opacity="0.7" stroke-width="1.5"/>
     <circle r="62" fill="none" stroke="{gold}" stroke-width="2"/>
     <circle r="56" fill="none" stroke-width="0.8" stroke-dasharray="3 4"/>
@@ -537,17 +523,63 @@ def play_background():
     <text x="0" y="-56" text-anchor="middle" font-family="DejaVu Serif" font-weight="bold" font-size="12" fill="{ink}"
           stroke="none">N</text>
   </g>
-""".format(ink=INK, gold=GOLD, teal=TEAL,
+""".format(ink=INK, gold=GOLD, teal=TEAL)
+
+# Each country's page: its watercolour washes (colour, centre, radii).
+WASHES = {
+    None: [("#6f9e4f", 120, 560, 260, 60), ("#9fd0e6", 520, 590, 300, 40), ("#9fd0e6", 640, 40, 260, 70),
+           ("#e6c98f", 60, 260, 80, 200)],
+    "meadow": [("#6f9e4f", 120, 570, 300, 70), ("#a8cf7a", 500, 600, 320, 50), ("#9fd0e6", 600, 30, 300, 70),
+               ("#6f9e4f", 40, 300, 70, 220)],
+    "coast": [("#3f88a8", 160, 580, 320, 60), ("#9fd0e6", 560, 600, 300, 50), ("#9fd0e6", 620, 30, 300, 80),
+              ("#a98559", 40, 320, 70, 220)],
+    "dunes": [("#e6c98f", 160, 580, 320, 70), ("#e9b44c", 520, 600, 300, 50), ("#f6c987", 620, 30, 300, 80),
+              ("#d9a866", 40, 320, 70, 220)],
+    "peaks": [("#b8c6d8", 160, 580, 320, 70), ("#f4f8fb", 520, 600, 300, 60), ("#c7ddf0", 620, 30, 300, 80),
+              ("#4f7a3a", 40, 320, 60, 220)],
+    "spires": [("#6b5b95", 160, 580, 320, 70), ("#4f7a3a", 520, 600, 300, 50), ("#6b5b95", 620, 30, 300, 80),
+               ("#1d2340", 40, 320, 60, 220)],
+    "curios": [("#8f5f32", 160, 580, 320, 70), ("#e9b44c", 520, 600, 300, 50), ("#b08a55", 620, 30, 300, 80),
+               ("#6b5b95", 40, 320, 60, 220)],
+    "festival": [("#e07a5f", 160, 580, 320, 70), ("#e9b44c", 520, 600, 300, 50), ("#3a3670", 620, 30, 300, 80),
+                 ("#e07a5f", 40, 320, 60, 220)],
+}
+
+
+def play_background(country=None):
+    """The play screen's page: a journal page washed in the country's colours, with the
+    country's medallion in the one corner the game leaves free (the grid and its clues take
+    the middle and the top and left margins, the HUD the right); without a country, a compass."""
+    washes = "".join('    <ellipse cx="{1}" cy="{2}" rx="{3}" ry="{4}" fill="{0}"/>\n'.format(*w) for w in WASHES[country])
+    ornament = PLAY_COMPASS
+    extra_defs = ""
+    if country:
+        extra_defs, medal = medallion(country, VIGNETTES[country], "Up")
+        ornament = '  <g transform="translate(10 8) scale(1.3)">\n{0}  </g>\n'.format(medal)
+    body = """  <rect width="800" height="600" fill="#5a3d28"/>
+  <path d="M6 8 Q200 -2 400 10 Q600 -2 794 8 V592 Q600 602 400 590 Q200 602 6 592 Z" fill="url(#page)" filter="url(#grain)"/>
+  <g filter="url(#bleed)" opacity="0.45">
+{washes}  </g>
+  <g stroke="#4a3222" stroke-opacity="0.07" stroke-width="1">
+{rules}  </g>
+  <rect x="388" y="6" width="24" height="588" fill="url(#gutter)"/>
+{ornament}""".format(washes=washes, ornament=ornament,
            rules="".join('    <path d="M14 %d H786"/>\n' % y for y in range(40, 590, 28)))
     defs = (radial("page", [(0, "#faf1da"), (0.7, "#f1e2c0"), (1, "#d8bb86")], 0.5, 0.5, 0.75)
             + linear("gutter", [(0, "#8a6436", 0), (0.5, "#8a6436", 0.3), (1, "#8a6436", 0)], 1, 0)
-            + grain(seed=31, freq="0.012 0.02", strength="0.4") + blur("bleed", 18))
-    write("play", "PlayBackground", svg(800, 600, "The play screen's page for sets without scenery of their own.",
-                                        defs, body))
+            + grain(seed=31, freq="0.012 0.02", strength="0.4") + blur("bleed", 18) + extra_defs)
+    if country:
+        write("play", "play_" + country, svg(800, 600, "The play screen's page in %s." % VIGNETTES[country][0], defs,
+                                             body))
+    else:
+        write("play", "PlayBackground", svg(800, 600, "The play screen's page for sets without scenery of their "
+                                            "own.", defs, body))
 
 
 def play_pictures():
     play_background()
+    for country in VIGNETTES:
+        play_background(country)
     hud_box()
     time_placard()
     tool_button("brushcursor_button", BRUSH, "The brush tool's button: a teal-tipped brush on a parchment disc.")

@@ -84,7 +84,7 @@ def play_screen(path):
     cols = [[rows[y][x] for y in range(n)] for x in range(n)]
     cell = picture("grid/Grid%dHighlight" % n).width
     gx, gy = 200, 200
-    screen = picture("play/PlayBackground")
+    screen = picture("play/play_coast")
     draw = ImageDraw.Draw(screen)
 
     screen.alpha_composite(picture("grid/Grid%d" % n), (gx - 6, gy - 6))
