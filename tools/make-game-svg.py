@@ -1006,9 +1006,69 @@ def menu_pictures():
     map_pictures()
 
 
+# ---------------------------------------------------------------------------------------------
+# Effects for the scripts: sparkles, the trails' sparks, the bursting jar's shards and puff.
+
+def effects():
+    n = 6
+
+    def sparkle(i):
+        phase = math.sin(math.pi * (i + 0.5) / n)
+        r = 4 + 11 * phase
+        return """    <g transform="translate(16 16) rotate({rot})" opacity="{o:.2f}">
+      <circle r="{g:.1f}" fill="url(#halo)"/>
+      <path d="M0 -{r:.1f} L{w:.1f} -{w:.1f} L{r:.1f} 0 L{w:.1f} {w:.1f} L0 {r:.1f} L-{w:.1f} {w:.1f} L-{r:.1f} 0 L-{w:.1f} -{w:.1f} Z"
+            fill="#fff6c4" stroke="{gold}" stroke-width="0.8"/>
+      <circle r="{c:.1f}" fill="#ffffff"/>
+    </g>
+""".format(rot=i * 12, o=0.35 + 0.65 * phase, g=r * 0.9, r=r, w=r * 0.22, c=1 + phase, gold=GOLD)
+    sparkle.count = n
+    defs = radial("halo", [(0, "#fff0b0", 0.9), (1, "#f5c960", 0)], 0.5, 0.5, 0.5)
+    write("fx", "Sparkle", svg(32 * n, 32, "A twinkle, %d cels of 32 x 32: it grows, turns a little and fades." % n,
+                               defs, strip(sparkle, 32, 32)))
+    for name, core, rim, what in (("Spark", "#fff6c4", "#e9b44c", "A trail's head: a spark of gold."),
+                                  ("SparkBad", "#ffd2c2", "#e07a5f", "A mistake's trail: a coral spark.")):
+        body = """  <circle cx="12" cy="12" r="11" fill="url(#halo)"/>
+  <circle cx="12" cy="12" r="4.5" fill="{core}" stroke="{rim}" stroke-width="1.5"/>
+  <circle cx="10.5" cy="10.5" r="1.5" fill="#ffffff"/>
+""".format(core=core, rim=rim)
+        defs = radial("halo", [(0, core, 0.9), (0.5, rim, 0.5), (1, rim, 0)], 0.5, 0.5, 0.5)
+        write("fx", name, svg(24, 24, what + " Trails draw it along their path.", defs, body))
+
+    shards = ["M4 4 L20 8 L10 20 Z", "M12 2 L22 14 L6 22 L3 10 Z", "M2 12 L14 3 L20 20 Z", "M6 3 L18 5 L21 18 L9 21 Z"]
+
+    def shard(i):
+        return """    <path d="{d}" fill="url(#glass)" stroke="{ink}" stroke-width="1.2" stroke-linejoin="round"/>
+    <path d="{d}" fill="none" stroke="#ffffff" stroke-opacity="0.6" stroke-width="0.8" transform="translate(1 1) scale(0.9)"/>
+""".format(d=shards[i], ink=INK)
+    shard.count = len(shards)
+    defs = linear("glass", [(0, "#f4a48c", 0.9), (0.6, "#e07a5f", 0.8), (1, "#b5523b", 0.9)], 1, 1)
+    write("fx", "Shard", svg(24 * len(shards), 24, "The mistake jar's glass flying apart: four shards of 24 x 24.",
+                             defs, strip(shard, 24, 24)))
+
+    def puff(i):
+        k = (i + 1) / float(n)
+        blobs = "".join('      <circle cx="{0:.1f}" cy="{1:.1f}" r="{2:.1f}"/>\n'.format(
+            48 + math.cos(a) * 26 * k, 48 + math.sin(a) * 22 * k, 10 + 14 * k) for a in
+            [j * math.pi / 3 + 0.3 for j in range(6)])
+        return """    <g opacity="{o:.2f}">
+    <g fill="url(#smoke)" stroke="{ink}" stroke-width="1.4" stroke-opacity="{so:.2f}">
+{blobs}      <circle cx="48" cy="48" r="{c:.1f}"/>
+    </g>
+    <circle cx="48" cy="48" r="{f:.1f}" fill="url(#flash)"/>
+    </g>
+""".format(o=1.0 - 0.8 * k ** 2, so=0.5 * (1 - k), blobs=blobs, c=14 + 12 * k, f=30 * (1 - k) + 2, ink=INK)
+    puff.count = n
+    defs = (radial("smoke", [(0, "#fffaf0"), (0.7, "#efe2c6"), (1, "#d6c3a0")], 0.4, 0.35, 0.7)
+            + radial("flash", [(0, "#fff6c4", 0.95), (1, "#f5c960", 0)], 0.5, 0.5, 0.5))
+    write("fx", "Puff", svg(96 * n, 96, "The jar's burst: a puff of pale smoke with a flash, %d cels of 96 x 96, "
+                            "spreading and thinning." % n, defs, strip(puff, 96, 96)))
+
+
 def main():
     play_pictures()
     menu_pictures()
+    effects()
 
 
 if __name__ == "__main__":
