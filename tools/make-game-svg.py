@@ -641,8 +641,8 @@ def enter_name():
         transform="translate(0 0)"/>
   <path d="M52 26 H288 V60 H52 Z" fill="url(#ribbon)" stroke="{ink}" stroke-width="1.6"/>
   <path d="M52 30 H288" stroke="#5fa7ad" stroke-width="1" stroke-opacity="0.8"/>
-  <rect x="32" y="66" width="198" height="34" rx="6" fill="#fffaf0" stroke="{ink}" stroke-width="1.8"/>
-  <rect x="34" y="68" width="194" height="6" rx="3" fill="#c9ab78" fill-opacity="0.35"/>
+  <rect x="32" y="66" width="198" height="34" rx="6" fill="url(#field)" stroke="{ink}" stroke-width="1.8"/>
+  <rect x="34" y="68" width="194" height="6" rx="3" fill="#4a3222" fill-opacity="0.25"/>
   <path d="M40 95 H222" stroke="{gold}" stroke-width="1" stroke-opacity="0.7"/>
   <g transform="translate(160 112)" fill="{gold}" stroke="{ink}" stroke-width="0.6">
     <path d="M0 -3 L3 0 L0 3 L-3 0 Z"/><path d="M-40 0 H-8 M8 0 H40" stroke="{gold}" stroke-width="1.2"/>
@@ -651,7 +651,8 @@ def enter_name():
     defs = (PAPER + grain(seed=13) + shadow(blur=3, dx=2, dy=4, alpha=0.45)
             + radial("vignette", [(0.6, "#b08a55", 0), (1, "#8a6436", 0.3)], 0.5, 0.5, 0.75)
             + linear("ribbon", [(0, "#2f7c82"), (0.5, TEAL), (1, "#164649")])
-            + linear("ribbonEnd", [(0, "#1a5155"), (1, "#0f3538")]))
+            + linear("ribbonEnd", [(0, "#1a5155"), (1, "#0f3538")])
+            + linear("field", [(0, "#9c7a4c"), (1, "#b99a66")]))
     write("menu", "EnterName", svg(w, h, "The name entry: a parchment slip with a teal ribbon for the question "
                                    "(baseline 50), the name's field at (36, 68) 190 x 30 and room for the ok seal "
                                    "centred at x 280 from y 54.", defs, body))

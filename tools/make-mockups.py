@@ -167,8 +167,46 @@ def map_screen(path):
     screen.convert("RGB").save(path)
 
 
+def player_screens(select_path, name_path):
+    """The player selection (a slot being named, one selected) and the name entry over the title."""
+    screen = picture("title/TitleBackground")
+    draw = ImageDraw.Draw(screen)
+    draw.text((400, 65), "Who is travelling?", font=font("DejaVuSerif-Bold.ttf", 40), fill=(255, 236, 176),
+              anchor="ms", stroke_width=3, stroke_fill=INK)
+    names = ["Ada", "Bram", "", "", "", "", "", ""]
+    for i, name in enumerate(names):
+        state = "Down" if i in (0, 2) else "Up"
+        slot = picture("menu/ProfileButton" + state)
+        top = 140 + 42 * i
+        screen.alpha_composite(slot, (400 - slot.width // 2, top))
+        label = name or ("Type a name" if i == 2 else "- empty -")
+        menu_text(draw, (400, top + slot.height // 2 + 7 + (2 if state == "Down" else 0)), label)
+        if i == 2:
+            ok = picture("menu/ProfileButtonOkUp")
+            screen.alpha_composite(ok, (580 - ok.width // 2, top))
+            draw.text((580, top + ok.height // 2 + 5), "OK", font=font("DejaVuSansCondensed-Bold.ttf", 18), fill=INK,
+                      anchor="ms")
+    for x, label in ((220, "Back"), (400, "Delete"), (580, "Play")):
+        button(screen, draw, x, 510, label)
+    screen.convert("RGB").save(select_path)
+
+    screen = picture("title/TitleBackground")
+    shade = Image.new("RGBA", screen.size, (29, 35, 64, 90))
+    screen.alpha_composite(shade)
+    dialog = picture("menu/EnterName")
+    dx, dy = 400 - dialog.width // 2, 300 - dialog.height // 2
+    screen.alpha_composite(dialog, (dx, dy))
+    draw = ImageDraw.Draw(screen)
+    menu_text(draw, (dx + dialog.width // 2, dy + 50), "What is your name?")
+    menu_text(draw, (dx + 40, dy + 68 + 22), "Wanderer", anchor="ls")
+    ok = picture("menu/EnterNameOkUp")
+    screen.alpha_composite(ok, (dx + 280 - ok.width // 2, dy + 54))
+    screen.convert("RGB").save(name_path)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "/tmp"
+    player_screens(os.path.join(folder, "mockup-players.png"), os.path.join(folder, "mockup-name.png"))
     play_screen(os.path.join(folder, "mockup-play.png"))
     map_screen(os.path.join(folder, "mockup-map.png"))
 
