@@ -18,8 +18,8 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from synth import (RATE, bell, envelope, mix_into, noise, one_pole_lowpass, pluck, seconds, sine,  # noqa: E402
-                   write_ogg)
+from synth import (RATE, bell, envelope, finish_loop, mix_into, noise, one_pole_lowpass, pluck,  # noqa: E402
+                   seconds, sine, write_ogg)
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "music")
 
@@ -191,14 +191,7 @@ def render(name, spec):
             wave = one_pole_lowpass(noise(d, 700 + k), 600) * np.sin(np.pi * tt / d) ** 2
             mix_into(left if k % 2 else right, wave, seconds(k * d), 0.25)
 
-    # A gentle roll-off above the voices keeps the attacks soft; the filter starts from the
-    # loop's end so that the join stays smooth.
-    left = np.concatenate([left[-RATE:], left])
-    right = np.concatenate([right[-RATE:], right])
-    left = one_pole_lowpass(left, 6000.0)[RATE:]
-    right = one_pole_lowpass(right, 6000.0)[RATE:]
-    peak = max(np.max(np.abs(left)), np.max(np.abs(right)))
-    return left * (0.7 / peak), right * (0.7 / peak)
+    return finish_loop(left, right)
 
 
 def main():

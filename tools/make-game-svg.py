@@ -204,7 +204,7 @@ def time_placard():
   <circle cx="128" cy="14" r="3" fill="{gold}" stroke="{ink}" stroke-width="1"/>
   <path d="M40 38 H118" stroke="{ink}" stroke-opacity="0.35" stroke-width="1"/>
   <path d="M79 35 L82 38 L79 41 L76 38 Z" fill="{gold}" stroke="{ink}" stroke-width="0.6"/>
-""".format(ink=INK, gold=GOLD, teal=TEAL)
+""".format(ink=INK, gold=GOLD)
     defs = PAPER + grain(seed=9) + shadow(blur=1.6, dx=1, dy=2.5, alpha=0.45)
     write("play", "time_placard", svg(w, h, "The time placard hanging from the top right corner; the puzzle's "
                                       "name and the time are lettered on it centred at x 79, baselines 30 and 55.",
@@ -480,8 +480,6 @@ def cell_tiles(n):
     two mistakes (a hole brushed, a solid cell dug), each one cell in size."""
     c = CELL[n]
     i = max(c * 0.05, 1)
-    w = c - 2 * i
-    r = max(c * 0.14, 2)
     sw = max(c / 22.0, 0.9)
     wobble = "M{a} {b} Q{m} {b2} {z} {b} L{z} {z2} Q{m} {z3} {a} {z2} Z".format(
         a=i, b=i, m=c / 2.0, b2=i - c * 0.04, z=c - i, z2=c - i, z3=c - i + c * 0.04)
@@ -901,7 +899,6 @@ def map_pictures():
     for name, look in VIGNETTES.items():
         for state in STATE_LOOK:
             defs, body = medallion(name, look, state)
-            suffix = "" if state == "Up" else state
             write("map", "map_%s%s" % (name, state), svg(MEDAL, MEDAL, "%s on the map. State: %s." % (look[0], state),
                                                           defs, body))
         defs, body = medallion(name, look, "Up")
