@@ -612,13 +612,15 @@ def state_wrap(state, content, glow_shape, size):
     filt, glow, shift, dark = STATE_LOOK[state]
     out = ""
     if glow:
-        out += '  <g filter="url(#glow)" opacity="0.95">{0}</g>\n'.format(glow_shape)
+        out += '  <g filter="url(#glow)">{0}{0}</g>\n'.format(glow_shape)
     attrs = ' transform="translate({0} {0})"'.format(shift) if shift else ""
     if filt:
         attrs += ' filter="url(#{0})"'.format(filt)
     out += "  <g{0}>\n{1}".format(attrs, content)
     if dark:
         out += '    <g opacity="{0}">{1}</g>\n'.format(dark, glow_shape.replace('fill="#f5c960"', 'fill="#2a1c12"'))
+    if glow:  # lighter under the pointer
+        out += '    <g opacity="0.2">{0}</g>\n'.format(glow_shape.replace('fill="#f5c960"', 'fill="#fffaf0"'))
     out += "  </g>\n"
     return out
 
@@ -702,7 +704,7 @@ def map_button():
 
 
 def puzzle_button():
-    glow = '<rect x="3" y="3" width="58" height="58" rx="10" fill="#f5c960"/>'
+    glow = '<rect x="2" y="2" width="60" height="60" rx="11" fill="#f5c960"/>'
     for state in STATE_LOOK:
         lock = ""
         if state == "Disabled":
@@ -870,7 +872,7 @@ def medallion(name, look, state):
         sky = ("#cfc8bb", "#e8e2d6")
     else:
         title, sky, inside = look
-    glow = '<circle cx="66" cy="60" r="60" fill="#f5c960"/>'
+    glow = '<circle cx="66" cy="60" r="63" fill="#f5c960"/>'
     content = """    <g filter="url(#shadow)">
       <circle cx="66" cy="60" r="58" fill="url(#rim)" stroke="{ink}" stroke-width="2.4"/>
     </g>

@@ -204,8 +204,54 @@ def player_screens(select_path, name_path):
     screen.convert("RGB").save(name_path)
 
 
+def selection_screen(path):
+    """A country's puzzle selection: two solved puzzles, an open one flashing, locked ones; the
+    pointer on the second, whose preview shows at the right."""
+    rows = [[1 if ch == "#" else 0 for ch in line] for line in BOAT.strip().splitlines()]
+    screen = picture("play/play_meadow")
+    draw = ImageDraw.Draw(screen)
+    draw.text((480, 70), "Meadowmere", font=font("DejaVuSerif-Bold.ttf", 40), fill=(255, 236, 176), anchor="ms",
+              stroke_width=3, stroke_fill=INK)
+    # A solved puzzle's icon as the program draws it: (189, 170, 148) with the picture inside 3 pixels.
+    icon = Image.new("RGBA", (46, 46), (189, 170, 148, 255))
+    tile = picture("grid/Tile15").resize((3, 3), Image.LANCZOS)
+    for y, row in enumerate(rows):
+        for x, v in enumerate(row):
+            if v:
+                icon.alpha_composite(tile, (3 + x * 40 // 15, 3 + y * 40 // 15))
+    for i in range(8):
+        x, y = 250 + (i % 4) * 80, 200 + (i // 4) * 84
+        state = "Over" if i == 1 else ("Disabled" if i > 2 else "Up")
+        b = picture("menu/PuzzleButton" + state)
+        screen.alpha_composite(b, (x, y))
+        if i < 2:
+            screen.alpha_composite(icon, (x + b.width // 2 - 23, y + b.height // 2 - 23))
+        elif i == 2:
+            draw.text((x + b.width // 2, y + b.height // 2 + 8), "?", font=font("DejaVuSansCondensed-Bold.ttf", 24),
+                      fill=(181, 82, 59), anchor="ms")
+    preview = picture("grid/SmallGrid15")
+    px, py = 640 - preview.width // 2, 210
+    screen.alpha_composite(preview, (px, py))
+    cell = (preview.width - 6) / 15.0
+    big = picture("grid/Tile15").resize((int(cell), int(cell)), Image.LANCZOS)
+    for y, row in enumerate(rows):
+        for x, v in enumerate(row):
+            if v:
+                screen.alpha_composite(big, (px + 3 + int(x * cell), py + 3 + int(y * cell)))
+    small_text(draw, (px, py - 8), "Puzzle 1-2", anchor="ls")
+    small_text(draw, (px + preview.width, py - 8), "15x15", anchor="rs")
+    draw.text((px + preview.width // 2, py + preview.height + 24), "Sailboat",
+              font=font("DejaVuSerifCondensed-Bold.ttf", 26), fill=CREAM, anchor="ms", stroke_width=2, stroke_fill=INK)
+    small_text(draw, (px + preview.width // 2, py + preview.height + 44), "2:41")
+    atlas = picture("menu/MapButtonUp")
+    screen.alpha_composite(atlas, (300 - atlas.width // 2, 520 - atlas.height // 2))
+    button(screen, draw, 680, 520, "Main Menu")
+    screen.convert("RGB").save(path)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "/tmp"
+    selection_screen(os.path.join(folder, "mockup-select.png"))
     player_screens(os.path.join(folder, "mockup-players.png"), os.path.join(folder, "mockup-name.png"))
     play_screen(os.path.join(folder, "mockup-play.png"))
     map_screen(os.path.join(folder, "mockup-map.png"))
