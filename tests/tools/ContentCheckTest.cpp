@@ -166,6 +166,8 @@ const Needed kNeeded[] = {
     {MUSIC, L"spires", ANY}, {MUSIC, L"curios", ANY}, {MUSIC, L"festival", ANY},
     {MUSIC, L"puzzle_select", ANY}, {MUSIC, L"extra_puzzles", ANY},
     {FONT, L"button2", ANY}, {FONT, L"button2_over", ANY},
+    {INT, L"jar_front_dx", ANY}, {INT, L"jar_front_dy", ANY}, {INT, L"puzzle_select_music", ANY},
+    {INT, L"extra_puzzles_music", ANY},
 };
 
 // Sizes the screens' layouts assume; 0 leaves a bound open.
@@ -302,6 +304,22 @@ TEST_F(ContentCheck, ConstantsAreNumbersOfTheirKind)
                 << Narrow(e.Get(L"tag")) << " = \"" << Narrow(value) << "\" is not a number";
         }
     }
+}
+
+// A "sound" or "music" constant holds the id of the track its value names; a misspelt name
+// would play another track without a word.
+TEST_F(ContentCheck, SoundAndMusicConstantsNameCataloguedTracks)
+{
+    std::map<std::wstring, std::set<std::wstring>> tracks;
+    for (const Entry& e : Read("assets.xml"))
+        if (e.element == L"sound" || e.element == L"music")
+            tracks[e.element].insert(e.Get(L"name"));
+    for (const Entry& e : Read("constants.xml"))
+        if (e.element == L"sound" || e.element == L"music") {
+            EXPECT_TRUE(tracks[e.element].count(e.Get(L"value")))
+                << Narrow(e.Get(L"tag")) << " names the " << Narrow(e.element) << " \"" << Narrow(e.Get(L"value"))
+                << "\", which assets.xml lacks";
+        }
 }
 
 TEST_F(ContentCheck, EveryCataloguedPictureLoadsWithItsCels)
