@@ -574,6 +574,89 @@ def play_background(country=None):
                                             "own.", defs, body))
 
 
+
+def tool_cursors():
+    """The tools as the pointer while over the grid (the cursor scripts move them): the brush's
+    tip and the spade's blade at the picture's bottom left corner, where the pointer is."""
+    defs = (linear("wood", [(0, "#c98b4e"), (1, "#7a4a26")], 1, 0) + linear("steel", [(0, "#e6ecef"), (1, "#8c979e")], 1, 1)
+            + shadow(blur=1.2, dx=2, dy=2, alpha=0.4))
+    brush = """  <g filter="url(#shadow)" stroke="{ink}" stroke-linejoin="round">
+    <g transform="rotate(45 4 44)">
+      <path d="M1.5 44 Q0 34 4 28 Q8 34 6.5 44 Z" fill="{teal}" stroke-width="1.3"/>
+      <path d="M3 40 Q3 34 4.5 31" fill="none" stroke="#7fc3c4" stroke-width="1.1"/>
+      <rect x="0.5" y="20" width="7" height="8.5" rx="1.2" fill="#c7cdd2" stroke-width="1.2"/>
+      <path d="M0.5 23 H7.5" stroke="#8c979e" stroke-width="1"/>
+      <path d="M1.2 -10 H6.8 L6 20 H2 Z" fill="url(#wood)" stroke-width="1.2"/>
+      <path d="M2.8 -8 V18" stroke="#f0c48a" stroke-width="0.9" stroke-opacity="0.8"/>
+    </g>
+  </g>
+""".format(ink=INK, teal=TEAL)
+    write("play", "BrushCursor", svg(48, 48, "The brush following the pointer over the grid; its tip at (2, 46).",
+                                     defs, brush))
+    spade = """  <g filter="url(#shadow)" stroke="{ink}" stroke-linejoin="round">
+    <g transform="rotate(45 6 42)">
+      <path d="M0 28 H12 V38 Q12 45 6 48 Q0 45 0 38 Z" fill="url(#steel)" stroke-width="1.4"/>
+      <path d="M3 30 V40" stroke="#ffffff" stroke-opacity="0.6" stroke-width="1.2"/>
+      <rect x="4.3" y="4" width="3.4" height="25" fill="url(#wood)" stroke-width="1.1"/>
+      <path d="M1 4 H11 Q11.5 0 8.5 0 H3.5 Q0.5 0 1 4 Z" fill="url(#wood)" stroke-width="1.1"/>
+    </g>
+  </g>
+""".format(ink=INK)
+    write("play", "ShovelCursor", svg(48, 48, "The spade following the pointer over the grid; its blade's point at "
+                                      "(1, 47).", defs, spade))
+
+
+def tutorial_pictures():
+    """For the tutorial's pages: the mouse with its left or right button marked, and an arrow
+    that points down at what the text speaks of."""
+    for side in ("Left", "Right"):
+        body = """  <g filter="url(#shadow)" stroke="{ink}" stroke-width="1.8" stroke-linejoin="round">
+    <path d="M20 4 Q34 4 34 20 V38 Q34 52 20 52 Q6 52 6 38 V20 Q6 4 20 4 Z" fill="url(#paper)"/>
+    <path d="M6 20 V14 Q6 6 20 5 V20 Z" fill="{teal}" stroke-width="1.2" transform="{flip}"/>
+    <path d="M6 20 H34 M20 5 V20" fill="none" stroke-width="1.4"/>
+    <rect x="18" y="10" width="4" height="7" rx="2" fill="{gold}" stroke-width="1"/>
+  </g>
+""".format(ink=INK, teal=TEAL, gold=GOLD,
+           flip="" if side == "Left" else "translate(40 0) scale(-1 1)")
+        defs = PAPER + shadow(blur=1.2, dx=1, dy=2, alpha=0.4)
+        write("tutorial", "Mouse" + side, svg(40, 56, "The mouse with its %s button marked, for the tutorial." %
+                                              side.lower(), defs, body))
+    body = """  <g filter="url(#shadow)">
+    <path d="M14 2 H34 V26 H44 L24 50 L4 26 H14 Z" fill="url(#gold)" stroke="{ink}" stroke-width="2.2" stroke-linejoin="round"/>
+    <path d="M18 6 V28" stroke="#fff6e0" stroke-opacity="0.6" stroke-width="2" stroke-linecap="round"/>
+  </g>
+""".format(ink=INK)
+    defs = linear("gold", [(0, "#fff0b8"), (0.5, GOLD), (1, "#a9772e")], 1, 1) + shadow(blur=1.5, dx=1.5, dy=2.5, alpha=0.45)
+    write("tutorial", "TutorialArrow", svg(48, 54, "A gold arrow pointing down at what the tutorial speaks of.", defs, body))
+
+
+def rosette():
+    """The result panels' seal: a gold rosette with teal tails for a solved puzzle, and the same
+    seal cracked and greyed for a failed one."""
+    petals = "".join('      <ellipse cx="0" cy="-30" rx="9" ry="14" transform="rotate({0})"/>\n'.format(a)
+                     for a in range(0, 360, 30))
+    for name, filt, crack, what in (("RosetteComplete", "", "", "a solved puzzle"),
+                                    ("RosetteFail", ' filter="url(#grey)"',
+                                     '    <path d="M-6 -22 L2 -8 L-4 2 L6 16" fill="none" stroke="#4a3222" stroke-width="2.4"/>\n',
+                                     "a failed puzzle")):
+        body = """  <g transform="translate(48 46)"{filt}>
+    <g filter="url(#shadow)">
+      <path d="M-16 16 L-26 50 L-16 44 L-10 54 L-4 22 Z M16 16 L26 50 L16 44 L10 54 L4 22 Z" fill="url(#ribbon)"
+            stroke="{ink}" stroke-width="1.6" stroke-linejoin="round"/>
+      <g fill="url(#petal)" stroke="{ink}" stroke-width="1.4">
+{petals}      </g>
+      <circle r="24" fill="url(#medal)" stroke="{ink}" stroke-width="2"/>
+    </g>
+    <circle r="19" fill="none" stroke="#a9772e" stroke-width="1.4" stroke-dasharray="2 2"/>
+    <path d="M0 -12 L3.5 -4 L12 -3.5 L5.5 2 L7.5 10.5 L0 6 L-7.5 10.5 L-5.5 2 L-12 -3.5 L-3.5 -4 Z" fill="#fff6e0"
+          stroke="{ink}" stroke-width="1.2" stroke-linejoin="round"/>
+{crack}  </g>
+""".format(filt=filt, ink=INK, petals=petals, crack=crack)
+        defs = (radial("medal", [(0, "#fff0b8"), (0.6, GOLD), (1, "#a9772e")]) + radial("petal", [(0, "#ffe9a8"), (1, "#c9973a")])
+                + linear("ribbon", [(0, "#2f7c82"), (1, "#123b3e")]) + shadow(blur=1.8, dx=1.5, dy=2.5, alpha=0.45) + GREY)
+        write("panel", name, svg(96, 104, "The result panel's seal for %s." % what, defs, body))
+
+
 def play_pictures():
     play_background()
     for country in VIGNETTES:
@@ -1069,6 +1152,9 @@ def main():
     play_pictures()
     menu_pictures()
     effects()
+    tool_cursors()
+    tutorial_pictures()
+    rosette()
 
 
 if __name__ == "__main__":
