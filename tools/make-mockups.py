@@ -78,13 +78,18 @@ def runs(line):
     return out
 
 
-def play_screen(path):
-    rows = [[1 if ch == "#" else 0 for ch in line] for line in BOAT.strip().splitlines()]
+# A 20 x 20 picture for the largest grid: a moon among stars.
+MOON = [[1 if ((x - 9.5) ** 2 + (y - 10) ** 2 < 64 and (x - 13) ** 2 + (y - 8) ** 2 > 40) or (x, y) in
+         ((2, 2), (17, 3), (16, 16), (3, 17), (18, 11)) else 0 for x in range(20)] for y in range(20)]
+
+
+def play_screen(path, rows=None, country="coast"):
+    rows = rows or [[1 if ch == "#" else 0 for ch in line] for line in BOAT.strip().splitlines()]
     n = len(rows)
     cols = [[rows[y][x] for y in range(n)] for x in range(n)]
     cell = picture("grid/Grid%dHighlight" % n).width
     gx, gy = 200, 200
-    screen = picture("play/play_coast")
+    screen = picture("play/play_" + country)
     draw = ImageDraw.Draw(screen)
 
     screen.alpha_composite(picture("grid/Grid%d" % n), (gx - 6, gy - 6))
@@ -254,6 +259,7 @@ def main():
     selection_screen(os.path.join(folder, "mockup-select.png"))
     player_screens(os.path.join(folder, "mockup-players.png"), os.path.join(folder, "mockup-name.png"))
     play_screen(os.path.join(folder, "mockup-play.png"))
+    play_screen(os.path.join(folder, "mockup-play20.png"), MOON, "spires")
     map_screen(os.path.join(folder, "mockup-map.png"))
 
 
