@@ -155,4 +155,5 @@ def write_ogg(path, left, right, quality=4):
             w.setsampwidth(2)
             w.setframerate(RATE)
             w.writeframes(pcm.tobytes())
-        subprocess.run(["oggenc", "-Q", "-q", str(quality), "-o", path, source], check=True)
+        # A fixed stream serial number: the same tune encodes to the same bytes.
+        subprocess.run(["oggenc", "-Q", "-q", str(quality), "--serial", "1", "-o", path, source], check=True)
