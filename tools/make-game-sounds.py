@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Synthesises the game screens' sound effects into content/sounds/ as 16-bit mono WAV at
 44100 Hz, in the same soft, warm manner as the engine's (tools/make-sounds.py): a brush
-stroke, a spade in sand, a dull knock for a mistake, glassy notes for the jars, a sparkle for
+stroke, a spade in sand, a tap for a landing clue number, a dull knock for a mistake, glassy notes for the jars, a sparkle for
 a hint, a muffled pop of glass for the bursting jar, paper for a turned page, bells for
 completion, for an unlocked land and for the picture's reveal, whose length follows the grid
 (the reveal takes a second per five rows). The outputs are committed; the build does not run
@@ -136,6 +136,13 @@ def page_turn():
     return fade_out(normalise(rustle * shape + 0.25 * place(d, crackles), 0.4), 0.05)
 
 
+def tap():
+    """A clue number landing by its line: a light tap of card on paper."""
+    d = 0.06
+    tap = bandpass(noise(d, 151), 1300, 500) * envelope(d, 0.0008, 90)
+    return fade_out(normalise(soften(tap + 0.4 * sine(420.0, d) * envelope(d, 0.001, 80), 6000.0), 0.3), 0.01)
+
+
 def reveal(n):
     """The picture of an n x n puzzle appearing: notes of the pentatonic rising for as long as
     the tiles take (20 x n updates), then a held chord."""
@@ -159,7 +166,7 @@ def reveal(n):
 
 
 SOUNDS = {"brush": brush, "dig": dig, "mistake": mistake, "hint": hint, "jar_fill": jar_fill,
-          "explosion": explosion, "fanfare": fanfare, "unlock": unlock, "page_turn": page_turn,
+          "explosion": explosion, "fanfare": fanfare, "unlock": unlock, "page_turn": page_turn, "tap": tap,
           "reveal5": lambda: reveal(5), "reveal10": lambda: reveal(10), "reveal15": lambda: reveal(15),
           "reveal20": lambda: reveal(20)}
 

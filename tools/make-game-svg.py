@@ -1076,10 +1076,64 @@ def option_icons():
                                 body.format(ink=INK, teal=TEAL)))
 
 
+
+def map_book():
+    """The atlas opening, for the "open_map_book" script: six cels of 192 x 88, the closed book
+    of "MapButton" in the right half (its spine at x 96, 86 right of the button's own), its
+    cover swinging over to the left until both pages lie open with the map."""
+    angles = [0, 40, 75, 105, 140, 180]
+    page_map = """      <path d="M{x0} 30 Q{x1} 18 {x2} 26 Q{x3} 36 {x2} 52 Q{x1} 64 {x0} 56 Q{xm} 44 {x0} 30 Z" fill="#e8d5ac"
+            stroke="{ink}" stroke-width="0.9"/>
+      <path d="M{x0} 34 Q{x1} 40 {x2} 48" fill="none" stroke="#b5523b" stroke-width="1.2" stroke-dasharray="2 2"/>
+      <circle cx="{x1}" cy="36" r="3" fill="#6f9e4f"/><circle cx="{x2}" cy="46" r="3" fill="#3f88a8"/>
+"""
+
+    def cel(i):
+        a = math.radians(angles[i])
+        reach = 74 * math.cos(a)
+        lift = 6 * math.sin(a)
+        right_page = """      <rect x="98" y="10" width="70" height="62" rx="3" fill="url(#page)" stroke="{ink}" stroke-width="1.4"/>
+{map}""".format(ink=INK, map=page_map.format(x0=112, x1=128, x2=150, x3=158, xm=106, ink=INK))
+        if reach >= 0:
+            x1 = 96 + reach
+            cover = """      <path d="M96 8 L{x1:.1f} {t:.1f} V{b:.1f} L96 72 Z" fill="url(#leather)" stroke="{ink}" stroke-width="2"
+            stroke-linejoin="round"/>
+      <path d="M{c:.1f} {ct:.1f} L{c2:.1f} {ct2:.1f}" stroke="{gold}" stroke-width="1.3" stroke-opacity="{o:.2f}"/>
+      <g transform="translate(96 0) scale({k:.3f} 1) translate(-96 0)" stroke="{ink}" stroke-width="0.8">
+        <rect x="104" y="14" width="60" height="52" rx="3" fill="none" stroke="{gold}" stroke-width="1.4"/>
+        <circle cx="134" cy="40" r="15" fill="#f3e6c8" fill-opacity="0.9" stroke="{gold}" stroke-width="1.6"/>
+        <path d="M134 27 L137 37 L147 40 L137 43 L134 53 L131 43 L121 40 L131 37 Z" fill="{gold}"/>
+      </g>
+""".format(x1=x1, t=8 - lift, b=72 + lift, ink=INK, k=reach / 74.0, c=96 + reach * 0.3, ct=14 - lift * 0.3, c2=96 + reach * 0.85,
+           ct2=14 - lift * 0.85, gold=GOLD, o=max(reach / 74.0, 0.2))
+            left = ""
+        else:
+            x1 = 96 + reach
+            cover = ""
+            left = """      <path d="M96 8 L{x1:.1f} {t:.1f} V{b:.1f} L96 72 Z" fill="url(#page)" stroke="{ink}" stroke-width="1.6"
+            stroke-linejoin="round"/>
+""".format(x1=x1, t=8 - lift, b=72 + lift, ink=INK)
+            if reach < -60:
+                left += page_map.format(x0=40, x1=56, x2=78, x3=86, xm=34, ink=INK)
+        back = ('      <path d="M96 8 L{0:.1f} {1:.1f} V{2:.1f} L96 72 Z" fill="#123b3e" stroke="{3}" stroke-width="1.6"/>\n'
+                .format(96 + min(reach, 0) - 2, 10 - lift, 74 + lift, INK) if reach < 0 else "")
+        return """    <g filter="url(#shadow)">
+      <rect x="96" y="8" width="78" height="66" rx="4" fill="#123b3e" stroke="{ink}" stroke-width="1.8"/>
+{back}{right}{left}{cover}      <rect x="92" y="6" width="8" height="70" rx="3" fill="#123b3e" stroke="{ink}" stroke-width="1.4"/>
+    </g>
+""".format(ink=INK, back=back, right=right_page, left=left, cover=cover)
+    cel.count = len(angles)
+    defs = (linear("leather", [(0, "#2f7c82"), (0.6, TEAL), (1, "#123b3e")], 1, 1)
+            + linear("page", [(0, "#fbf3df"), (1, "#ead6a9")], 1, 0) + shadow(blur=1.6, dx=1.5, dy=2.5, alpha=0.5))
+    write("menu", "MapBookOpen", svg(192 * len(angles), 88, "The atlas opening, %d cels of 192 x 88." % len(angles),
+                                     defs, strip(cel, 192, 88)))
+
+
 def menu_pictures():
     enter_name()
     ok_seal()
     map_button()
+    map_book()
     puzzle_button()
     option_icons()
     ui.OUT = os.path.join(SRC, "menu")
