@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Synthesises the game screens' sound effects into content/sounds/ as 16-bit mono WAV at
 44100 Hz, in the same soft, warm manner as the engine's (tools/make-sounds.py): a brush
-stroke, a spade in sand, a tap for a landing clue number, a dull knock for a mistake, glassy notes for the jars, a sparkle for
-a hint, a muffled pop of glass for the bursting jar, paper for a turned page, bells for
-completion, for an unlocked land and for the picture's reveal, whose length follows the grid
-(the reveal takes a second per five rows). The outputs are committed; the build does not run
-this. Usage: tools/make-game-sounds.py [name ...]
+stroke, a spade in sand, a tap for a landing clue number, a dull knock for a mistake, glassy
+notes for the jars, a sparkle for a hint, a muffled pop of glass for the bursting jar, paper
+for a turned page, bells for completion, for an unlocked land and for the picture's reveal,
+whose length follows the grid (the reveal takes a second per five rows). The outputs are
+committed; the build does not run this. Usage: tools/make-game-sounds.py [name ...]
 """
 import os
 import sys
