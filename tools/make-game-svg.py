@@ -407,9 +407,9 @@ def grid_highlights(n):
     sw = max(c / 20.0, 1.2)
     brush = """  <rect x="{i}" y="{i}" width="{w}" height="{w}" rx="{r}" fill="{teal}" fill-opacity="0.42"/>
   <rect x="{i}" y="{i}" width="{w}" height="{w}" rx="{r}" fill="none" stroke="#f5c960" stroke-width="{sw}"/>
-  <path d="M{a} {m} Q{m} {b2} {z} {m}" fill="none" stroke="{cream}" stroke-opacity="0.55" stroke-width="{sw2}"
+  <path d="M{a} {y0} L{z} {y1}" fill="none" stroke="{cream}" stroke-opacity="0.55" stroke-width="{sw2}"
         stroke-linecap="round"/>
-""".format(i=inset, w=w, r=r, teal=TEAL, sw=sw, cream=CREAM, a=c * 0.3, m=c * 0.5, b2=c * 0.32, z=c * 0.7,
+""".format(i=inset, w=w, r=r, teal=TEAL, sw=sw, cream=CREAM, a=c * 0.3, y0=c * 0.62, z=c * 0.7, y1=c * 0.38,
            sw2=max(c / 12.0, 1.2))
     write("grid", "Grid%dHighlight" % n, svg(c, c, "The brush's highlight of one %d-pixel cell: a teal wash "
                                              "rimmed in gold." % c, "", brush))
