@@ -59,16 +59,16 @@ def freq(midi):
     return 440.0 * 2 ** ((midi - 69) / 12.0)
 
 
-def compose(spec):
+def compose(tune):
     """The melody: a list of (scale degree or None for a rest, beats), sixteen bars."""
-    rng = np.random.default_rng(spec["seed"])
-    metre = spec["metre"]
+    rng = np.random.default_rng(tune["seed"])
+    metre = tune["metre"]
 
     def chord_tones(root):
         return [root, root + 2, root + 4]
 
     def bar(index, previous, ending):
-        root = spec["chords"][index]
+        root = tune["chords"][index]
         pattern = list(ENDINGS[metre][rng.integers(len(ENDINGS[metre]))] if ending else
                        RHYTHMS[metre][rng.integers(len(RHYTHMS[metre]))])
         notes, beat = [], 0.0
@@ -109,71 +109,71 @@ def compose(spec):
     return melody
 
 
-def degree_midi(spec, degree, octave_shift=0):
-    mode = MODES[spec["mode"]]
-    return spec["tonic"] + 12 * (degree // 7 + octave_shift) + mode[degree % 7]
+def degree_midi(tune, degree, octave_shift=0):
+    mode = MODES[tune["mode"]]
+    return tune["tonic"] + 12 * (degree // 7 + octave_shift) + mode[degree % 7]
 
 
-def render(name, spec):
-    beat = 60.0 / spec["bpm"]
-    metre = spec["metre"]
+def render(name, tune):
+    beat = 60.0 / tune["bpm"]
+    metre = tune["metre"]
     bar_len = metre * beat
     length = seconds(16 * bar_len)
     left, right = np.zeros(length), np.zeros(length)
-    rng = np.random.default_rng(100 + spec["seed"])
+    rng = np.random.default_rng(100 + tune["seed"])
 
     t = 0.0
-    for i, (degree, beats) in enumerate(compose(spec)):
-        f = freq(degree_midi(spec, degree))
+    for i, (degree, beats) in enumerate(compose(tune)):
+        f = freq(degree_midi(tune, degree))
         ring = max(beats * beat * 2.0, 1.0)
-        if spec["lead"] == "bell":
-            voice = bell(f, ring + 1.0, decay=2.2, brightness=spec["bright"])
+        if tune["lead"] == "bell":
+            voice = bell(f, ring + 1.0, decay=2.2, brightness=tune["bright"])
             gain = 0.5
         else:
-            voice = pluck(f, ring, seed=spec["seed"] * 1000 + i, brightness=spec["bright"])
+            voice = pluck(f, ring, seed=tune["seed"] * 1000 + i, brightness=tune["bright"])
             gain = 0.55
         mix_into(left, voice, seconds(t), gain)
         mix_into(right, voice, seconds(t + 0.012), gain * 0.85)
         t += beats * beat
 
-    for index, root in enumerate(spec["chords"]):
+    for index, root in enumerate(tune["chords"]):
         start = index * bar_len
-        bass = freq(degree_midi(spec, root, -2))
+        bass = freq(degree_midi(tune, root, -2))
         d = bar_len + 0.6
         tone = (sine(bass, d) + 0.3 * sine(bass * 2, d)) * envelope(d, 0.04, 1.6)
         mix_into(left, tone, seconds(start), 0.22)
         mix_into(right, tone, seconds(start), 0.22)
         if metre == 4:
-            fifth = freq(degree_midi(spec, root + 4, -2))
+            fifth = freq(degree_midi(tune, root + 4, -2))
             tone = (sine(fifth, 2 * beat) + 0.3 * sine(fifth * 2, 2 * beat)) * envelope(2 * beat, 0.04, 2.5)
             mix_into(left, tone, seconds(start + 2 * beat), 0.12)
             mix_into(right, tone, seconds(start + 2 * beat), 0.12)
         swell = np.sin(np.pi * np.arange(seconds(d)) / seconds(d)) ** 2
         for k, degree in enumerate((root + 2, root + 4)):
-            f = freq(degree_midi(spec, degree, -1))
+            f = freq(degree_midi(tune, degree, -1))
             mix_into(left, sine(f * 0.9985, d) * swell, seconds(start), 0.06 if k else 0.045)
             mix_into(right, sine(f * 1.0015, d) * swell, seconds(start), 0.045 if k else 0.06)
         # The accompaniment's off-beat plucks of the chord.
         offbeats = (1.5, 3.5) if metre == 4 else (1, 2)
         for j, at in enumerate(offbeats):
-            f = freq(degree_midi(spec, root + (2 if j % 2 == 0 else 4), -1))
-            voice = pluck(f, 0.9, seed=spec["seed"] * 5000 + index * 4 + j, brightness=0.3)
+            f = freq(degree_midi(tune, root + (2 if j % 2 == 0 else 4), -1))
+            voice = pluck(f, 0.9, seed=tune["seed"] * 5000 + index * 4 + j, brightness=0.3)
             mix_into(left, voice, seconds(start + at * beat), 0.14)
             mix_into(right, voice, seconds(start + at * beat), 0.18)
         if index % 4 == 3:
-            f = freq(degree_midi(spec, root + 4 * (index // 4 % 2), 1))
+            f = freq(degree_midi(tune, root + 4 * (index // 4 % 2), 1))
             voice = bell(f, 2.5, decay=1.6, brightness=0.45)
             at = seconds(start + (metre - 2) * beat)
             mix_into(left, voice, at, 0.1)
             mix_into(right, voice, at + seconds(0.02), 0.13)
-        if "musicbox" in spec["extras"]:
+        if "musicbox" in tune["extras"]:
             for j in range(metre * 2):
                 if rng.uniform() < 0.3:
                     degree = root + int(rng.choice([0, 2, 4, 7]))
-                    voice = bell(freq(degree_midi(spec, degree, 1)), 1.2, decay=4.0, brightness=0.25)
+                    voice = bell(freq(degree_midi(tune, degree, 1)), 1.2, decay=4.0, brightness=0.25)
                     side = left if j % 2 else right
                     mix_into(side, voice, seconds(start + j * beat / 2), 0.07)
-        if "drum" in spec["extras"]:
+        if "drum" in tune["extras"]:
             for j in range(metre):
                 d2 = 0.35
                 tt = np.arange(seconds(d2)) / RATE
@@ -184,7 +184,7 @@ def render(name, spec):
                 tick = one_pole_lowpass(noise(0.06, index * 10 + j), 5000) * envelope(0.06, 0.001, 70)
                 mix_into(left, tick, seconds(start + (j + 0.5) * beat), 0.06)
                 mix_into(right, tick, seconds(start + (j + 0.5) * beat), 0.08)
-    if "sea" in spec["extras"]:
+    if "sea" in tune["extras"]:
         d = 2 * bar_len
         tt = np.arange(seconds(d)) / RATE
         for k in range(8):
