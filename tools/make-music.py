@@ -12,8 +12,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from synth import (RATE, bell, envelope, mix_into, one_pole_lowpass, pluck, seconds, sine,  # noqa: E402
-                   write_ogg)
+from synth import (RATE, bell, envelope, finish_loop, mix_into, pluck, seconds, sine, write_ogg)  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "music")
 BEAT = 60.0 / 92
@@ -88,14 +87,7 @@ def title():
         mix_into(left, voice, at, 0.12)
         mix_into(right, voice, at + seconds(0.02), 0.16)
 
-    # A gentle roll-off above the voices keeps the plucks' attacks soft. The filter starts
-    # from the loop's end so that the join stays smooth.
-    left = np.concatenate([left[-RATE:], left])
-    right = np.concatenate([right[-RATE:], right])
-    left = one_pole_lowpass(left, 6000.0)[RATE:]
-    right = one_pole_lowpass(right, 6000.0)[RATE:]
-    peak = max(np.max(np.abs(left)), np.max(np.abs(right)))
-    return left * (0.7 / peak), right * (0.7 / peak)
+    return finish_loop(left, right)
 
 
 def main():

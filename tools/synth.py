@@ -118,6 +118,15 @@ def mix_into(target, signal, start, gain=1.0):
             target[:len(piece) - first] += gain * piece[first:]
 
 
+def finish_loop(left, right, cutoff=6000.0, peak=0.7):
+    """A loop's last touch: a gentle roll-off above cutoff that keeps the attacks soft, filtered
+    from the loop's end onward so that the join stays smooth, then scaled to the peak."""
+    left = one_pole_lowpass(np.concatenate([left[-RATE:], left]), cutoff)[RATE:]
+    right = one_pole_lowpass(np.concatenate([right[-RATE:], right]), cutoff)[RATE:]
+    top = max(np.max(np.abs(left)), np.max(np.abs(right)))
+    return left * (peak / top), right * (peak / top)
+
+
 def normalise(signal, peak):
     top = np.max(np.abs(signal))
     return signal if top == 0 else signal * (peak / top)
@@ -146,4 +155,5 @@ def write_ogg(path, left, right, quality=4):
             w.setsampwidth(2)
             w.setframerate(RATE)
             w.writeframes(pcm.tobytes())
-        subprocess.run(["oggenc", "-Q", "-q", str(quality), "-o", path, source], check=True)
+        # A fixed stream serial number: the same tune encodes to the same bytes.
+        subprocess.run(["oggenc", "-Q", "-q", str(quality), "--serial", "1", "-o", path, source], check=True)

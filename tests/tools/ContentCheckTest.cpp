@@ -141,6 +141,33 @@ const Needed kNeeded[] = {
     {TEXT, L"paused", ANY}, {TEXT, L"quit_title", ANY}, {TEXT, L"quit_text", ANY}, {TEXT, L"quit_confirm", ANY},
     {TEXT, L"quit_cancel", ANY}, {TEXT, L"notice_button", ANY},
     {SCRIPT, L"popup_intro", ANY}, {SCRIPT, L"popup_outro", ANY},
+
+    // The game's screens: the play screen, its grids, the name entry, the player selection,
+    // the map, the puzzle selection and the options.
+    {IMAGE, L"hud_box", ANY}, {IMAGE, L"time_placard", ANY}, {IMAGE, L"brushcursor_button", ANY},
+    {IMAGE, L"shovelcursor_button", ANY}, {IMAGE, L"cursor_buttonoutline", ANY}, {IMAGE, L"jar_back", ANY},
+    {IMAGE, L"jar_front", ANY}, {IMAGE, L"HintUp", ANY}, {IMAGE, L"GridNumbers", ANY},
+    {IMAGE, L"Grid5", ANY}, {IMAGE, L"Grid5Highlight", ANY}, {IMAGE, L"Grid5HighlightX", ANY},
+    {IMAGE, L"Grid10", ANY}, {IMAGE, L"Grid10Highlight", ANY}, {IMAGE, L"Grid10HighlightX", ANY},
+    {IMAGE, L"Grid15", ANY}, {IMAGE, L"Grid15Highlight", ANY}, {IMAGE, L"Grid15HighlightX", ANY},
+    {IMAGE, L"Grid20", ANY}, {IMAGE, L"Grid20Highlight", ANY}, {IMAGE, L"Grid20HighlightX", ANY},
+    {IMAGE, L"SmallGrid5", ANY}, {IMAGE, L"SmallGrid10", ANY}, {IMAGE, L"SmallGrid15", ANY},
+    {IMAGE, L"SmallGrid20", ANY},
+    {IMAGE, L"EnterName", ANY}, {IMAGE, L"EnterNameOkUp", ANY}, {IMAGE, L"ProfileButtonUp", ANY},
+    {IMAGE, L"ProfileButtonOver", ANY}, {IMAGE, L"ProfileButtonDown", ANY}, {IMAGE, L"ProfileButtonOkUp", ANY},
+    {IMAGE, L"MapButtonUp", ANY}, {IMAGE, L"PuzzleButtonUp", ANY}, {IMAGE, L"map_unknown", ANY},
+    {IMAGE, L"map_meadowUp", ANY}, {IMAGE, L"map_coastUp", ANY}, {IMAGE, L"map_dunesUp", ANY},
+    {IMAGE, L"map_peaksUp", ANY}, {IMAGE, L"map_spiresUp", ANY},
+    {IMAGE, L"map_meadow_large", ANY}, {IMAGE, L"map_coast_large", ANY}, {IMAGE, L"map_dunes_large", ANY},
+    {IMAGE, L"map_peaks_large", ANY}, {IMAGE, L"map_spires_large", ANY},
+    {IMAGE, L"IconMusicVolume", ANY}, {IMAGE, L"IconSoundVolume", ANY}, {IMAGE, L"IconMouseSpeed", ANY},
+    {SOUND, L"reveal5", ANY}, {SOUND, L"reveal10", ANY}, {SOUND, L"reveal15", ANY}, {SOUND, L"reveal20", ANY},
+    {MUSIC, L"meadow", ANY}, {MUSIC, L"coast", ANY}, {MUSIC, L"dunes", ANY}, {MUSIC, L"peaks", ANY},
+    {MUSIC, L"spires", ANY}, {MUSIC, L"curios", ANY}, {MUSIC, L"festival", ANY},
+    {MUSIC, L"puzzle_select", ANY}, {MUSIC, L"extra_puzzles", ANY},
+    {FONT, L"button2", ANY}, {FONT, L"button2_over", ANY},
+    {INT, L"jar_front_dx", ANY}, {INT, L"jar_front_dy", ANY}, {INT, L"puzzle_select_music", ANY},
+    {INT, L"extra_puzzles_music", ANY},
 };
 
 // Sizes the screens' layouts assume; 0 leaves a bound open.
@@ -171,6 +198,17 @@ const Shape kShapes[] = {
     {"images/cursors/custom_no", 32, 32, 32, 32, 1, "cursor pictures are 32 x 32"},
     {"images/ui/Dialog", 440, 800, 520, 600, 1, "the options dialog's buttons reach y 478, over the paper"},
     {"images/ui/Slider", 3, 0, 1, 0, 3, "the track's three cels are equal"},
+    {"images/play/hud_box", 150, 194, 420, 500, 1, "the HUD box is right-aligned from y 100 and holds the options button at 510"},
+    {"images/play/time_placard", 150, 166, 60, 100, 1, "the placard's texts are centred 79 from the right edge, above the box"},
+    {"images/play/HintUp", 20, 45, 20, 60, 1, "four hint icons stand 45 pixels apart in the box"},
+    {"images/play/brushcursor_button", 20, 41, 20, 60, 1, "the shovel's outline, 11 beyond its button at x 748, ends on screen"},
+    {"images/play/shovelcursor_button", 20, 41, 20, 60, 1, "the shovel's outline, 11 beyond its button at x 748, ends on screen"},
+    {"images/play/jar_back", 0, 0, 1, 0, 5, "the hint jar's cels"},
+    {"images/play/jar_front", 0, 0, 1, 0, 13, "the mistake jar's cels"},
+    {"images/map/MapBackground", 800, 800, 600, 600, 1, "the map covers the screen"},
+    {"images/play/PlayBackground", 800, 800, 600, 600, 1, "the play screen's page covers the screen"},
+    {"images/menu/EnterName", 316, 800, 106, 600, 1, "the name field reaches x 226 and the ok button's right edge x 308"},
+    {"images/menu/ProfileButtonUp", 100, 440, 20, 42, 1, "the player slots are 42 pixels apart"},
 };
 
 TEST_F(ContentCheck, EveryXMLFileParses)
@@ -268,6 +306,22 @@ TEST_F(ContentCheck, ConstantsAreNumbersOfTheirKind)
     }
 }
 
+// A "sound" or "music" constant holds the id of the track its value names; a misspelt name
+// would play another track without a word.
+TEST_F(ContentCheck, SoundAndMusicConstantsNameCataloguedTracks)
+{
+    std::map<std::wstring, std::set<std::wstring>> tracks;
+    for (const Entry& e : Read("assets.xml"))
+        if (e.element == L"sound" || e.element == L"music")
+            tracks[e.element].insert(e.Get(L"name"));
+    for (const Entry& e : Read("constants.xml"))
+        if (e.element == L"sound" || e.element == L"music") {
+            EXPECT_TRUE(tracks[e.element].count(e.Get(L"value")))
+                << Narrow(e.Get(L"tag")) << " names the " << Narrow(e.element) << " \"" << Narrow(e.Get(L"value"))
+                << "\", which assets.xml lacks";
+        }
+}
+
 TEST_F(ContentCheck, EveryCataloguedPictureLoadsWithItsCels)
 {
     std::set<std::wstring> names;
@@ -325,6 +379,86 @@ TEST_F(ContentCheck, PicturesHaveTheSizesTheScreensAssume)
             EXPECT_LE(picture->height, s.maxHeight) << s.path << ": " << s.why;
         }
         EXPECT_EQ(picture->width % s.cels, 0) << s.path << ": " << s.why;
+    }
+}
+
+// The grids' pictures work together: the cell is the highlight's width, the grid picture is
+// the cells in a 6-pixel frame, the clues must stay on screen above and left of the grid's
+// fixed place, a clue number fits the smallest cell, and a preview frame is its cells in a
+// 3-pixel border.
+TEST_F(ContentCheck, GridPicturesFitTheirCellsAndTheScreen)
+{
+    struct Size {
+        int n, position;
+    };
+    int smallestCell = 1 << 30;
+    for (const Size& s : {Size{5, 209}, Size{10, 190}, Size{15, 200}, Size{20, 200}}) {
+        const std::string grid = "images/grid/Grid" + std::to_string(s.n);
+        auto highlight = Picture(grid + "Highlight");
+        auto hole = Picture(grid + "HighlightX");
+        auto background = Picture(grid);
+        auto preview = Picture("images/grid/SmallGrid" + std::to_string(s.n));
+        ASSERT_TRUE(highlight && hole && background && preview) << grid;
+        const int cell = highlight->width;
+        smallestCell = std::min(smallestCell, cell);
+        EXPECT_EQ(highlight->height, cell) << grid << "Highlight";
+        EXPECT_EQ(hole->width, cell) << grid << "HighlightX is drawn where the highlight is";
+        EXPECT_EQ(hole->height, cell) << grid << "HighlightX";
+        EXPECT_EQ(background->width, s.n * cell + 12) << grid << ": the cells in a 6-pixel frame";
+        EXPECT_EQ(background->height, s.n * cell + 12) << grid;
+        // At most (n + 1) / 2 clues in a line: they stack up and left from the grid's corner.
+        EXPECT_GE(s.position - (s.n + 1) / 2 * cell, 0) << grid << ": the longest clue list leaves the screen";
+        EXPECT_LE(s.position + s.n * cell, 600) << grid << ": the grid's last row leaves the screen";
+        EXPECT_EQ(preview->width, preview->height) << "SmallGrid" << s.n;
+        EXPECT_GT(preview->width, 6 + s.n) << "SmallGrid" << s.n << ": cells in a 3-pixel border";
+    }
+    auto numbers = Picture("images/grid/GridNumbers");
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->width % 20, 0) << "GridNumbers: 20 lengths";
+    EXPECT_EQ(numbers->height % 12, 0) << "GridNumbers: 3 looks for each of 4 sizes";
+    EXPECT_LE(numbers->width / 20, smallestCell) << "a clue number is wider than the smallest cell";
+    EXPECT_LE(numbers->height / 12, smallestCell) << "a clue number is taller than the smallest cell";
+
+    auto tool = Picture("images/play/brushcursor_button");
+    auto outline = Picture("images/play/cursor_buttonoutline");
+    ASSERT_TRUE(tool && outline);
+    EXPECT_EQ(outline->width, tool->width + 22) << "the outline frames the tool 11 pixels out";
+    EXPECT_EQ(outline->height, tool->height + 22) << "the outline frames the tool 11 pixels out";
+}
+
+// A jar of F frames fills by U units (hints or mistakes of a grid size in game.xml): with F <= U
+// each frame takes U / F units, else each unit F / U frames. The hint jar shows frame
+// level / (U / F) - 1, so F must divide U or U divide F, or the full jar shows a frame it lacks
+// or is never full. The mistake jar shows frame level and starts on frame 0 (empty): its last
+// level must be a frame it has.
+TEST_F(ContentCheck, JarFramesSuitTheHintAndMistakeCounts)
+{
+    std::map<std::wstring, int> frames;
+    for (const Entry& e : Read("assets.xml"))
+        if (e.Get(L"name") == L"jar_back" || e.Get(L"name") == L"jar_front")
+            frames[e.Get(L"name")] = e.attributes.count(L"cols") ? std::stoi(e.Get(L"cols")) : 1;
+    ASSERT_EQ(frames.size(), 2u);
+    std::vector<Entry> game;
+    {
+        ParseErrors missingIsReportedElsewhere;
+        game = contentcheck::ReadEntries("game.xml");
+    }
+    if (game.empty())
+        GTEST_SKIP() << "no game.xml in this archive yet";
+    for (const Entry& e : game) {
+        if (e.element != L"grid")
+            continue;
+        const std::string size = Narrow(e.Get(L"size"));
+        const int hints = WStringToIntValue(e.Get(L"hints")), mistakes = WStringToIntValue(e.Get(L"mistakes"));
+        const int f = frames[L"jar_back"];
+        ASSERT_GT(hints, 0) << size;
+        EXPECT_TRUE(hints % f == 0 || f % hints == 0)
+            << "grid " << size << ": " << hints << " hints and a " << f << "-frame hint jar";
+        const int g = frames[L"jar_front"];
+        ASSERT_GT(mistakes, 0) << size;
+        const int lastFrame = g <= mistakes ? mistakes / (mistakes / g) : mistakes * (g / mistakes);
+        EXPECT_LT(lastFrame, g) << "grid " << size << ": " << mistakes << " mistakes and a " << g
+                                << "-frame mistake jar";
     }
 }
 
