@@ -765,6 +765,74 @@ TEST_F(ContentCheck, GameConstantsKeepTheirRanges)
     EXPECT_TRUE(alpha > 0 && alpha < 200) << "highlight_color hides the cells or is invisible";
 }
 
+// The texts and constants the scripts look up by name exist: texts ("text", "template",
+// "string" of "lookup"), notice prefixes ("notice-menu", "popup-text") with their title and
+// text, and integer and real constants ("int", "float" of "lookup"). A value that names a
+// script variable (one the game sets, or one a variable command fills) stands for its value.
+TEST_F(ContentCheck, TextsAndConstantsTheScriptsNameExist)
+{
+    GameTexts texts;
+    const GameConstants c = ReadConstants(Read("constants.xml"));
+    const auto files = Scripts();
+    std::set<std::wstring> variables{L"puzzle_name", L"puzzle_id", L"puzzle_difficulty", L"puzzle_dim",
+                                     L"puzzle_time", L"puzzle_mistakes", L"puzzle_hints", L"puzzle_info",
+                                     L"time", L"version", L"next-set", L"lock-extra-puzzles", L"puzzles",
+                                     L"object-image"};
+    for (const auto& [file, entries] : files)
+        for (const Entry& e : entries)
+            if (e.element != L"animation" && e.attributes.count(L"name"))
+                variables.insert(e.Get(L"name"));
+    auto hasText = [](const std::wstring& key) {
+        std::wstring text;
+        return gLocalizedTexts.TryGet(key, &text) && !text.empty();
+    };
+    for (const auto& [file, entries] : files) {
+        std::wstring script;
+        for (const Entry& e : entries) {
+            if (e.element == L"animation") {
+                script = e.Get(L"name");
+                continue;
+            }
+            const std::string where = file + ", " + Narrow(script) + ", " + Narrow(e.element) + ": ";
+            auto named = [&](const wchar_t* attribute) {
+                const std::wstring value = e.Get(attribute);
+                return value.empty() || variables.count(value) ? std::wstring() : value;
+            };
+            const std::wstring lookup = e.Get(L"lookup");
+            const bool looksUp = lookup != L"false" && lookup != L"0";
+            if (e.element == L"notice-menu") {
+                if (const std::wstring prefix = named(L"text"); !prefix.empty()) {
+                    EXPECT_TRUE(hasText(prefix + L"_title") && hasText(prefix + L"_text"))
+                        << where << "no notice texts for " << Narrow(prefix);
+                }
+                continue;
+            }
+            if (e.element == L"lookup") {
+                if (const std::wstring key = named(L"string"); !key.empty()) {
+                    EXPECT_TRUE(hasText(key)) << where << "no text " << Narrow(key);
+                }
+                if (const std::wstring key = named(L"int"); !key.empty()) {
+                    EXPECT_TRUE(c.ints.count(key) || c.music.count(key)) << where << "no integer " << Narrow(key);
+                }
+                if (const std::wstring key = named(L"float"); !key.empty()) {
+                    EXPECT_TRUE(c.reals.count(key)) << where << "no real " << Narrow(key);
+                }
+                continue;
+            }
+            if (const std::wstring prefix = named(L"popup-text"); !prefix.empty()) {
+                EXPECT_TRUE(hasText(prefix + L"_title") && hasText(prefix + L"_text"))
+                    << where << "no notice texts for " << Narrow(prefix);
+            }
+            for (const wchar_t* attribute : {L"text", L"template"}) {
+                const std::wstring key = named(attribute);
+                if (!key.empty() && looksUp) {
+                    EXPECT_TRUE(hasText(key)) << where << "no text " << Narrow(key);
+                }
+            }
+        }
+    }
+}
+
 // The tracks the constants and sets.xml name are in the catalogue. The game's music comes with
 // its pictures; until it is in assets.xml this check has nothing to hold them against.
 TEST_F(ContentCheck, MusicTheGameNamesIsCatalogued)
