@@ -440,7 +440,7 @@ private:
 // A text the game reads and, for a format, sample arguments of the kinds it is filled with,
 // in their order. A text without arguments is shown as it stands.
 struct TextUse {
-    const wchar_t* key;
+    std::wstring key;
     std::vector<FormatArg> args;
 };
 
@@ -495,7 +495,30 @@ const std::vector<TextUse>& GameTextUses()
         {L"complete_main_menu", {}}, {L"fail_retry", {}}, {L"fail_choose_puzzle", {}},
         {L"tutorial_link_clues", {}},
     };
-    return uses;
+    static const std::vector<TextUse> all = [] {
+        std::vector<TextUse> list = uses;
+        // Numbered and per-set texts of the scripts: the level intros, the tutorials' popups
+        // (popups per tutorial), the first set's journal, each set's arrival and end.
+        std::vector<std::wstring> keys;
+        for (int n = 1; n <= 5; ++n)
+            for (const wchar_t* part : {L"_title", L"_text"})
+                keys.push_back(L"intro_1_" + std::to_wstring(n) + part);
+        const int popups[] = {6, 6, 4};
+        for (int t = 1; t <= 3; ++t)
+            for (int n = 1; n <= popups[t - 1]; ++n)
+                keys.push_back(L"tutorial_" + std::to_wstring(t) + L"_" + std::to_wstring(n));
+        for (int n = 1; n <= 3; ++n)
+            keys.push_back(L"journal_" + std::to_wstring(n));
+        for (const wchar_t* set : {L"meadow", L"coast", L"dunes", L"peaks", L"spires", L"curios", L"festival"})
+            keys.push_back(std::wstring(L"arrive_") + set);
+        for (const wchar_t* set : {L"meadow", L"coast", L"dunes", L"peaks", L"spires"})
+            for (const wchar_t* part : {L"_title", L"_text"})
+                keys.push_back(std::wstring(L"finished_") + set + part);
+        for (const std::wstring& key : keys)
+            list.push_back({key, {}});
+        return list;
+    }();
+    return all;
 }
 
 // Labels of the game's standard button (the "Button" plate, font "button"), formatted.
