@@ -3,8 +3,10 @@
 // program's own readers; the names the engine asks for exist in their table with the right
 // kind and in a group loaded early enough; the pictures have the sizes the screens assume.
 // A new name the code uses goes into kNeeded, a new size assumption into kShapes.
+#include "engine/Localization.h"
 #include "framework/Parser.h"
 #include "framework/PakInterface.h"
+#include "framework/SafeFormat.h"
 #include "graphics/ImageData.h"
 #include "graphics/ImageFiles.h"
 #include "graphics/fonts/FontData.h"
@@ -19,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -518,6 +522,494 @@ TEST_F(ContentCheck, FontsLoadWithTheirSheetsAndTheFirstIsTheDefault)
     for (const std::string& text : reports.texts)
         ADD_FAILURE() << text;
     fonttest::DeleteTableImages();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game's texts and constants (the list is in content-src/README.md, "Names the game reads").
+
+// localization.xml read by the engine's rules into gLocalizedTexts, with the puzzle names of
+// its "set" elements kept apart, as the game's loader does; the table is restored afterwards.
+class GameTexts : public Localization {
+public:
+    std::map<std::wstring, std::vector<std::wstring>> puzzleNames; // by set name
+    std::vector<std::wstring> setOrder;
+
+    GameTexts()
+    {
+        gLocalizedTexts.ForEach([this](const std::wstring& key, std::wstring& text) { saved[key] = text; });
+        gLocalizedTexts.Clear();
+        Load("localization.xml");
+    }
+    ~GameTexts() override
+    {
+        gLocalizedTexts.Clear();
+        for (const auto& [key, text] : saved)
+            gLocalizedTexts.Set(key, text);
+    }
+
+    void OnElementStart(const std::wstring& name) override
+    {
+        lastElement = name;
+        if (name == L"set") {
+            currentSet = GetAttribute(L"name");
+            setOrder.push_back(currentSet);
+            puzzleNames[currentSet];
+        } else if (name != L"puzzle") {
+            Localization::OnElementStart(name);
+        }
+    }
+    void OnElementText(const std::wstring& text) override
+    {
+        if (lastElement != L"puzzle")
+            Localization::OnElementText(text);
+        else if (!currentSet.empty())
+            puzzleNames[currentSet].push_back(ReplaceLineBreaks(text));
+    }
+
+private:
+    std::map<std::wstring, std::wstring> saved;
+    std::wstring lastElement, currentSet;
+};
+
+// A text the game reads and, for a format, sample arguments of the kinds it is filled with,
+// in their order. A text without arguments is shown as it stands.
+struct TextUse {
+    std::wstring key;
+    std::vector<FormatArg> args;
+};
+
+const std::vector<TextUse>& GameTextUses()
+{
+    static const std::vector<TextUse> uses = {
+        // Name entry and player selection.
+        {L"enter_name_menu", {}}, {L"select_profile", {}}, {L"no_profile", {}}, {L"enter_name", {}},
+        {L"player_select_ok", {}}, {L"player_select_cancel", {}}, {L"player_select_delete", {}},
+        {L"player_select_play", {}}, {L"delete_title", {}}, {L"delete_text", {L"Wenna"}},
+        {L"delete_confirm", {}}, {L"delete_cancel", {}},
+        // Credits (hours, minutes) and the extra sets (set number; grid size twice; puzzles).
+        {L"elapsed_time", {1, 5}}, {L"extra_set_number", {2}}, {L"extra_set_dim", {15, 15}},
+        {L"extra_set_num_puzzles", {5}}, {L"extra_sets_quit", {}},
+        // Puzzle selection (the puzzle's label).
+        {L"puzzle_select_set", {}}, {L"puzzle_select_quit", {}}, {L"unsolved_puzzle_preview", {}},
+        {L"choose_puzzle_prefix", {L"3-B"}},
+        // Result panels: label; minutes and seconds; mistakes; hints used.
+        {L"complete_puzzle_id", {L"X1-A"}}, {L"complete_time", {2, 5}}, {L"complete_mistakes", {3}},
+        {L"complete_hints", {1}},
+        // Tutorial and return-to-selection confirmations, the tutorial's popup button.
+        {L"tutorial_ok", {}}, {L"confirm_tutorial_title", {}}, {L"confirm_tutorial_text", {}},
+        {L"confirm_tutorial_confirm", {}}, {L"confirm_tutorial_cancel", {}},
+        {L"quit_to_puzzleselect_title", {}}, {L"quit_to_puzzleselect_text", {}},
+        {L"quit_to_puzzleselect_confirm", {}}, {L"quit_to_puzzleselect_cancel", {}},
+        // Options.
+        {L"options_title", {}}, {L"toggle_mode", {}}, {L"disable_tips", {}}, {L"custom_cursors", {}},
+        {L"full_screen", {}}, {L"stretch_screen", {}}, {L"options_close", {}}, {L"options_quit_game", {}},
+        {L"options_return_to_game", {}},
+        // Play screen: the label; minutes and seconds.
+        {L"puzzle", {L"1-A"}}, {L"time", {4, 7}}, {L"hints", {}}, {L"mistakes", {}}, {L"playing_options_menu", {}},
+        // Notices, each a title and a text.
+        {L"mistake_title", {}}, {L"mistake_text", {}}, {L"no_windowed_mode_title", {}},
+        {L"no_windowed_mode_text", {}}, {L"hint_intro_title", {}}, {L"hint_intro_text", {}},
+        {L"completed_extra_puzzle_set_title", {}}, {L"completed_extra_puzzle_set_text", {}},
+        {L"completed_final_extra_puzzle_set_title", {}}, {L"completed_final_extra_puzzle_set_text", {}},
+        {L"unlocked_extra_puzzles_title", {}}, {L"unlocked_extra_puzzles_text", {}},
+        {L"incorrect_tile_title", {}}, {L"incorrect_tile_text", {}}, {L"blank_tile_title", {}},
+        {L"blank_tile_text", {}}, {L"clue_help_title", {}}, {L"clue_help_text", {}},
+        // Texts kept for the screens' scripts.
+        {L"main_menu_welcome", {}}, {L"main_menu_play", {}}, {L"main_menu_extra_puzzles", {}},
+        {L"main_menu_extra_locked", {}}, {L"main_menu_tips", {}}, {L"main_menu_options", {}},
+        {L"main_menu_credits", {}}, {L"main_menu_quit", {}}, {L"main_menu_change_player", {}},
+        {L"tips_title", {}}, {L"tips_1", {}}, {L"tips_2", {}}, {L"tips_3", {}}, {L"tips_4", {}}, {L"tips_5", {}},
+        {L"tips_close", {}}, {L"credits_title", {}}, {L"credits_made_by", {}}, {L"credits_team", {}},
+        {L"credits_tools_heading", {}}, {L"credits_tools", {}}, {L"credits_time_label", {}},
+        {L"credits_version_label", {}}, {L"credits_thanks", {}}, {L"credits_main_menu", {}},
+        {L"map_title", {}}, {L"map_hint", {}}, {L"map_new_country", {}}, {L"map_back", {}},
+        {L"select_set_title", {}}, {L"select_set_hint", {}}, {L"intro_ok", {}}, {L"intro_tips_checkbox", {}},
+        {L"level_complete_title", {}}, {L"level_complete_first_title", {}}, {L"level_complete_extra_title", {}},
+        {L"level_fail_title", {}}, {L"level_fail_text", {}}, {L"complete_continue", {}},
+        {L"complete_main_menu", {}}, {L"fail_retry", {}}, {L"fail_choose_puzzle", {}},
+        {L"tutorial_link_clues", {}},
+    };
+    static const std::vector<TextUse> all = [] {
+        std::vector<TextUse> list = uses;
+        // Numbered and per-set texts of the scripts: the level intros, the tutorials' popups
+        // (popups per tutorial), the first set's journal, each set's arrival and end.
+        std::vector<std::wstring> keys;
+        for (int n = 1; n <= 5; ++n)
+            for (const wchar_t* part : {L"_title", L"_text"})
+                keys.push_back(L"intro_1_" + std::to_wstring(n) + part);
+        const int popups[] = {6, 6, 4};
+        for (int t = 1; t <= 3; ++t)
+            for (int n = 1; n <= popups[t - 1]; ++n)
+                keys.push_back(L"tutorial_" + std::to_wstring(t) + L"_" + std::to_wstring(n));
+        for (int n = 1; n <= 3; ++n)
+            keys.push_back(L"journal_" + std::to_wstring(n));
+        for (const wchar_t* set : {L"meadow", L"coast", L"dunes", L"peaks", L"spires", L"curios", L"festival"})
+            keys.push_back(std::wstring(L"arrive_") + set);
+        for (const wchar_t* set : {L"meadow", L"coast", L"dunes", L"peaks", L"spires"})
+            for (const wchar_t* part : {L"_title", L"_text"})
+                keys.push_back(std::wstring(L"finished_") + set + part);
+        for (const std::wstring& key : keys)
+            list.push_back({key, {}});
+        return list;
+    }();
+    return all;
+}
+
+// Labels of the game's standard button (the "Button" plate, font "button"), formatted.
+const std::vector<TextUse> kButtonLabels = {
+    {L"player_select_cancel", {}}, {L"player_select_delete", {}}, {L"player_select_play", {}},
+    {L"delete_confirm", {}}, {L"delete_cancel", {}}, {L"extra_set_number", {99}}, {L"extra_sets_quit", {}},
+    {L"puzzle_select_set", {}}, {L"puzzle_select_quit", {}}, {L"tutorial_ok", {}},
+    {L"confirm_tutorial_confirm", {}}, {L"confirm_tutorial_cancel", {}}, {L"quit_to_puzzleselect_confirm", {}},
+    {L"quit_to_puzzleselect_cancel", {}}, {L"options_close", {}}, {L"options_quit_game", {}},
+    {L"options_return_to_game", {}}, {L"playing_options_menu", {}}, {L"notice_button", {}},
+    {L"main_menu_play", {}}, {L"main_menu_extra_puzzles", {}}, {L"main_menu_tips", {}},
+    {L"main_menu_options", {}}, {L"main_menu_credits", {}}, {L"main_menu_quit", {}}, {L"tips_close", {}},
+    {L"credits_main_menu", {}}, {L"map_back", {}}, {L"intro_ok", {}}, {L"complete_continue", {}},
+    {L"complete_main_menu", {}}, {L"fail_retry", {}}, {L"fail_choose_puzzle", {}},
+};
+
+// Keys made of a prefix and a number or name, for the numbers and names the content uses.
+std::vector<std::wstring> NumberedTextKeys(const std::vector<Entry>& puzzles, const std::vector<Entry>& sets)
+{
+    std::vector<std::wstring> keys{L"difficulty0"};
+    for (const Entry& e : puzzles)
+        if (e.element == L"puzzle")
+            keys.push_back(L"difficulty" + std::to_wstring(WStringToIntValue(e.Get(L"difficulty"))));
+    for (const Entry& e : sets)
+        if (e.element == L"set")
+            keys.push_back(L"set_" + e.Get(L"name"));
+    return keys;
+}
+
+TEST_F(ContentCheck, GameTextsExistAndFormatTheirArguments)
+{
+    ParseErrors errors;
+    GameTexts texts;
+    ASSERT_TRUE(ParseErrors::List().empty());
+    for (const TextUse& use : GameTextUses()) {
+        std::wstring text;
+        if (!gLocalizedTexts.TryGet(use.key, &text) || text.empty()) {
+            ADD_FAILURE() << Narrow(use.key) << " is missing";
+            continue;
+        }
+        if (use.args.empty()) {
+            // Shown as it stands: a '%' would read as a conversion wherever it is formatted.
+            EXPECT_EQ(text.find(L'%'), std::wstring::npos) << Narrow(use.key) << " holds a '%'";
+        } else {
+            EXPECT_FALSE(SafeFormat(text, use.args).empty())
+                << Narrow(use.key) << " = \"" << Narrow(text) << "\" does not take its " << use.args.size()
+                << " arguments";
+        }
+    }
+    for (const std::wstring& key : NumberedTextKeys(Read("puzzles.xml"), Read("sets.xml"))) {
+        std::wstring text;
+        EXPECT_TRUE(gLocalizedTexts.TryGet(key, &text) && !text.empty() && text.find(L'%') == std::wstring::npos)
+            << Narrow(key) << " is missing or holds a '%'";
+    }
+}
+
+// Every set of sets.xml has its shown puzzle names, one per puzzle of puzzles.xml, in order.
+TEST_F(ContentCheck, PuzzleNamesFollowTheSetsAndTheirPuzzles)
+{
+    GameTexts texts;
+    std::vector<std::wstring> setNames;
+    for (const Entry& e : Read("sets.xml"))
+        if (e.element == L"set")
+            setNames.push_back(e.Get(L"name"));
+    std::map<std::wstring, std::vector<std::wstring>> fileNames;
+    std::wstring current;
+    for (const Entry& e : Read("puzzles.xml")) {
+        if (e.element == L"set")
+            current = e.Get(L"name");
+        else if (e.element == L"puzzle")
+            fileNames[current].push_back(e.Get(L"name"));
+    }
+    EXPECT_EQ(texts.setOrder, setNames);
+    for (const std::wstring& set : setNames) {
+        EXPECT_EQ(texts.puzzleNames[set], fileNames[set]) << Narrow(set) << ": shown names against puzzles.xml";
+    }
+}
+
+// The characters of every text are in every font (a missing glyph is drawn as nothing).
+TEST_F(ContentCheck, EveryTextIsInTheFonts)
+{
+    GameTexts texts;
+    std::set<wchar_t> used;
+    gLocalizedTexts.ForEach([&](const std::wstring&, std::wstring& text) { used.insert(text.begin(), text.end()); });
+    for (const auto& [set, names] : texts.puzzleNames)
+        for (const std::wstring& name : names)
+            used.insert(name.begin(), name.end());
+    used.erase(L' ');
+    used.erase(L'\n');
+    fonttest::Reports reports;
+    for (const Entry& e : Read("fonts.xml")) {
+        if (e.element != L"font")
+            continue;
+        ImageFont font("fonts/" + Narrow(e.Get(L"path")), true, 1.0);
+        ASSERT_TRUE(font.fontData->loaded);
+        for (wchar_t c : used)
+            EXPECT_GT(font.CharWidth(c), 0) << Narrow(e.Get(L"name")) << " lacks the character " << int(c);
+    }
+    fonttest::DeleteTableImages();
+}
+
+// Button labels fit the "Button" plate; the options' labels fit the dialog's paper.
+TEST_F(ContentCheck, LabelsFitTheirPlates)
+{
+    GameTexts texts;
+    std::map<std::wstring, std::string> fontPaths;
+    for (const Entry& e : Read("fonts.xml"))
+        if (e.element == L"font")
+            fontPaths[e.Get(L"name")] = "fonts/" + Narrow(e.Get(L"path"));
+    auto plate = Picture("images/ui/ButtonUp");
+    auto dialog = Picture("images/ui/Dialog");
+    auto slider = Picture("images/ui/Slider");
+    auto checkbox = Picture("images/ui/Checkbox");
+    ASSERT_TRUE(plate && dialog && slider && checkbox);
+    fonttest::Reports reports;
+    {
+        ImageFont button(fontPaths[L"button"], true, 1.0);
+        ASSERT_TRUE(button.fontData->loaded);
+        for (const TextUse& use : kButtonLabels) {
+            const std::wstring label = SafeFormat(gLocalizedTexts[use.key], use.args);
+            EXPECT_LE(button.StringWidth(label), plate->width - 24) << Narrow(use.key) << " overflows its button";
+        }
+        // The options' boxes: 40 left of the sliders, which start at half the dialog less half
+        // the track plus 10; the labels 5 right of the box, kept off the paper's edge.
+        ImageFont menu(fontPaths[L"menu"], true, 1.0);
+        ASSERT_TRUE(menu.fontData->loaded);
+        const int labelX = dialog->width / 2 - slider->width / 2 + 10 - 40 + checkbox->width + 5;
+        for (const wchar_t* key :
+             {L"toggle_mode", L"disable_tips", L"custom_cursors", L"full_screen", L"stretch_screen"}) {
+            EXPECT_LE(labelX + menu.StringWidth(gLocalizedTexts[key]), dialog->width - 40)
+                << Narrow(key) << " runs off the options dialog";
+        }
+    }
+    fonttest::DeleteTableImages();
+}
+
+struct GameConstants {
+    std::map<std::wstring, int> ints;
+    std::map<std::wstring, double> reals;
+    std::map<std::wstring, std::array<int, 4>> colors;
+    std::map<std::wstring, std::wstring> music; // tag -> track name
+};
+
+GameConstants ReadConstants(const std::vector<Entry>& entries)
+{
+    GameConstants c;
+    for (const Entry& e : entries) {
+        const std::wstring tag = e.Get(L"tag");
+        if (e.element == L"int")
+            c.ints[tag] = WStringToIntValue(e.Get(L"value"));
+        else if (e.element == L"real")
+            c.reals[tag] = WStringToFloatValue(e.Get(L"value"));
+        else if (e.element == L"music")
+            c.music[tag] = e.Get(L"value");
+        else if (e.element == L"color")
+            c.colors[tag] = {WStringToIntValue(e.Get(L"red")), WStringToIntValue(e.Get(L"green")),
+                             WStringToIntValue(e.Get(L"blue")),
+                             e.attributes.count(L"alpha") ? WStringToIntValue(e.Get(L"alpha")) : 255};
+    }
+    return c;
+}
+
+TEST_F(ContentCheck, GameConstantsKeepTheirRanges)
+{
+    const GameConstants c = ReadConstants(Read("constants.xml"));
+    // The grid sizes of the first set's puzzles (the length of each grid's first row).
+    struct FirstSetSizes : public Parser {
+        std::vector<int> sizes;
+        int mode = -1, set = -1;
+        bool inGrid = false;
+        void OnElementStart(const std::wstring& name) override
+        {
+            if (name == L"mode")
+                ++mode, set = -1;
+            set += name == L"set";
+            inGrid = name == L"grid" && mode == 0 && set == 0;
+        }
+        void OnElementText(const std::wstring& text) override
+        {
+            if (inGrid)
+                sizes.push_back(static_cast<int>(std::min(text.find(L' '), text.size())));
+            inGrid = false;
+        }
+    } reader;
+    reader.Load("puzzles.xml");
+    const std::vector<int>& firstSet = reader.sizes;
+    int mainSets = 0, mode = -1;
+    for (const Entry& e : Read("sets.xml")) {
+        mode += e.element == L"mode";
+        mainSets += e.element == L"set" && mode == 0;
+    }
+    ASSERT_FALSE(firstSet.empty());
+    ASSERT_GT(mainSets, 0);
+
+    for (const wchar_t* name :
+         {L"button-text-offset", L"max_intro_set", L"max_intro_puzzle", L"puzzle_select_button_flash_speed",
+          L"puzzles_with_journal", L"max_hints", L"puzzles_without_shovel", L"puzzles_without_hints",
+          L"starting_hints", L"tutorials", L"sets_before_extra_puzzles", L"jar_fill_speed", L"jar_empty_speed",
+          L"jar_front_dx", L"jar_front_dy", L"art_reveal_speed", L"art_reveal_delay", L"shades"})
+        EXPECT_TRUE(c.ints.count(name)) << Narrow(name) << " is not an integer constant";
+    for (const wchar_t* name : {L"hint_reveal_speed", L"explosion_grid_speed_horiz", L"explosion_grid_speed_vert",
+                                L"explosion_grid_spring_horiz", L"explosion_grid_spring_vert",
+                                L"explosion_grid_dampening"})
+        EXPECT_TRUE(c.reals.count(name)) << Narrow(name) << " is not a real constant";
+    for (const wchar_t* name : {L"enter_name_highlight", L"highlight_color"})
+        EXPECT_TRUE(c.colors.count(name)) << Narrow(name) << " is not a colour constant";
+    for (const wchar_t* name : {L"puzzle_select_music", L"extra_puzzles_music"})
+        EXPECT_TRUE(c.music.count(name) && !c.music.at(name).empty()) << Narrow(name) << " names no music track";
+    if (::testing::Test::HasFailure())
+        return;
+    auto in = [&](const wchar_t* name, int low, int high) {
+        const int v = c.ints.at(name);
+        EXPECT_TRUE(v >= low && v <= high) << Narrow(name) << " = " << v << ", outside " << low << " to " << high;
+    };
+    const int first = static_cast<int>(firstSet.size());
+    // The tutorial's puzzles lead the first set and were written for 5 x 5 grids.
+    in(L"tutorials", 0, first);
+    for (int i = 0; i < c.ints.at(L"tutorials") && i < first; ++i)
+        EXPECT_EQ(firstSet[i], 5) << "tutorial puzzle " << i + 1 << " is not 5 x 5";
+    in(L"puzzles_without_shovel", 0, first);
+    in(L"puzzles_without_hints", 0, first);
+    in(L"puzzles_with_journal", 0, first);
+    in(L"max_intro_set", 0, mainSets - 1);
+    in(L"max_intro_puzzle", 0, 26);
+    // Set n (from 1) finished opens the extras: 0 would never open them.
+    in(L"sets_before_extra_puzzles", 1, mainSets);
+    // Hint icons lie 45 pixels apart in the HUD box.
+    in(L"max_hints", 1, 4);
+    in(L"starting_hints", 0, c.ints.at(L"max_hints"));
+    // A flash period of 0 divides by zero; the fade time divides the tiles' alpha.
+    in(L"puzzle_select_button_flash_speed", 1, 200);
+    in(L"art_reveal_speed", 1, 100);
+    in(L"art_reveal_delay", 0, 200);
+    // A line's trails land 11 updates apart: a slower hint jar falls ever further behind.
+    in(L"jar_fill_speed", 1, 11);
+    in(L"jar_empty_speed", 1, 11);
+    EXPECT_GT(c.reals.at(L"hint_reveal_speed"), 0.0) << "a hint icon would never uncover";
+
+    // The grid's swing after the burst, at one step per update: it must turn back within a
+    // second, stay near its place, and come to rest.
+    const double damping = c.reals.at(L"explosion_grid_dampening");
+    EXPECT_TRUE(damping > 0.0 && damping < 1.0) << "the swing would never settle";
+    for (const auto& [speed, spring] : {std::pair{L"explosion_grid_speed_horiz", L"explosion_grid_spring_horiz"},
+                                        std::pair{L"explosion_grid_speed_vert", L"explosion_grid_spring_vert"}}) {
+        double x = 0.0, v = -c.reals.at(speed), farthest = 0.0;
+        const double k = c.reals.at(spring);
+        int turned = -1;
+        for (int n = 1; n <= 300; ++n) {
+            x += v;
+            const double before = v;
+            v = (-x * k + v) * damping;
+            farthest = std::max(farthest, std::fabs(x));
+            if (turned < 0 && before < 0.0 && v >= 0.0)
+                turned = n;
+        }
+        EXPECT_TRUE(turned > 0 && turned <= 100) << Narrow(speed) << ": the grid does not swing back in a second";
+        EXPECT_LE(farthest, 40.0) << Narrow(speed) << ": the grid swings too far";
+        EXPECT_GE(farthest, 5.0) << Narrow(speed) << ": the jolt is not seen";
+        EXPECT_LT(std::fabs(x), 1.0) << Narrow(speed) << ": the grid is not at rest after 3 seconds";
+    }
+
+    for (const auto& [name, rgba] : c.colors)
+        for (int part : rgba)
+            EXPECT_TRUE(part >= 0 && part <= 255) << Narrow(name) << " has a part outside 0 to 255";
+    // The line highlight lies over the cells: they must show through it.
+    const int alpha = c.colors.at(L"highlight_color")[3];
+    EXPECT_TRUE(alpha > 0 && alpha < 200) << "highlight_color hides the cells or is invisible";
+}
+
+// The texts and constants the scripts look up by name exist: texts ("text", "template",
+// "string" of "lookup"), notice prefixes ("notice-menu", "popup-text") with their title and
+// text, and integer and real constants ("int", "float" of "lookup"). A value that names a
+// script variable (one the game sets, or one a variable command fills) stands for its value.
+TEST_F(ContentCheck, TextsAndConstantsTheScriptsNameExist)
+{
+    GameTexts texts;
+    const GameConstants c = ReadConstants(Read("constants.xml"));
+    const auto files = Scripts();
+    std::set<std::wstring> variables{L"puzzle_name", L"puzzle_id", L"puzzle_difficulty", L"puzzle_dim",
+                                     L"puzzle_time", L"puzzle_mistakes", L"puzzle_hints", L"puzzle_info",
+                                     L"time", L"version", L"next-set", L"lock-extra-puzzles", L"puzzles",
+                                     L"object-image"};
+    for (const auto& [file, entries] : files)
+        for (const Entry& e : entries)
+            if (e.element != L"animation" && e.attributes.count(L"name"))
+                variables.insert(e.Get(L"name"));
+    auto hasText = [](const std::wstring& key) {
+        std::wstring text;
+        return gLocalizedTexts.TryGet(key, &text) && !text.empty();
+    };
+    for (const auto& [file, entries] : files) {
+        std::wstring script;
+        for (const Entry& e : entries) {
+            if (e.element == L"animation") {
+                script = e.Get(L"name");
+                continue;
+            }
+            const std::string where = file + ", " + Narrow(script) + ", " + Narrow(e.element) + ": ";
+            auto named = [&](const wchar_t* attribute) {
+                const std::wstring value = e.Get(attribute);
+                return value.empty() || variables.count(value) ? std::wstring() : value;
+            };
+            const std::wstring lookup = e.Get(L"lookup");
+            const bool looksUp = lookup != L"false" && lookup != L"0";
+            if (e.element == L"notice-menu") {
+                if (const std::wstring prefix = named(L"text"); !prefix.empty()) {
+                    EXPECT_TRUE(hasText(prefix + L"_title") && hasText(prefix + L"_text"))
+                        << where << "no notice texts for " << Narrow(prefix);
+                }
+                continue;
+            }
+            if (e.element == L"lookup") {
+                if (const std::wstring key = named(L"string"); !key.empty()) {
+                    EXPECT_TRUE(hasText(key)) << where << "no text " << Narrow(key);
+                }
+                if (const std::wstring key = named(L"int"); !key.empty()) {
+                    EXPECT_TRUE(c.ints.count(key) || c.music.count(key)) << where << "no integer " << Narrow(key);
+                }
+                if (const std::wstring key = named(L"float"); !key.empty()) {
+                    EXPECT_TRUE(c.reals.count(key)) << where << "no real " << Narrow(key);
+                }
+                continue;
+            }
+            if (const std::wstring prefix = named(L"popup-text"); !prefix.empty()) {
+                EXPECT_TRUE(hasText(prefix + L"_title") && hasText(prefix + L"_text"))
+                    << where << "no notice texts for " << Narrow(prefix);
+            }
+            for (const wchar_t* attribute : {L"text", L"template"}) {
+                const std::wstring key = named(attribute);
+                if (!key.empty() && looksUp) {
+                    EXPECT_TRUE(hasText(key)) << where << "no text " << Narrow(key);
+                }
+            }
+        }
+    }
+}
+
+// The tracks the constants and sets.xml name are in the catalogue. The game's music comes with
+// its pictures; until it is in assets.xml this check has nothing to hold them against.
+TEST_F(ContentCheck, MusicTheGameNamesIsCatalogued)
+{
+    std::set<std::wstring> tracks;
+    for (const Entry& e : Read("assets.xml"))
+        if (e.element == L"music")
+            tracks.insert(e.Get(L"name"));
+    std::vector<std::wstring> named;
+    for (const auto& [tag, track] : ReadConstants(Read("constants.xml")).music)
+        named.push_back(track);
+    for (const Entry& e : Read("sets.xml"))
+        if (e.element == L"music")
+            named.push_back(e.Get(L"name"));
+    ASSERT_FALSE(named.empty());
+    tracks.erase(L"title");
+    if (tracks.empty())
+        GTEST_SKIP() << "assets.xml holds none of the game's music yet";
+    for (const std::wstring& track : named)
+        EXPECT_TRUE(tracks.count(track)) << Narrow(track) << " is not a music entry of assets.xml";
 }
 
 // What keeps a WAV file from being one of the game's sounds: 16-bit PCM at 44100 Hz, no chunk

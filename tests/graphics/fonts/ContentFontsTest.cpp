@@ -7,6 +7,7 @@
 
 #include "engine/content/ContentTables.h"
 #include "framework/Parser.h"
+#include "framework/StringUtils.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageData.h"
 #include "graphics/ImageFiles.h"
@@ -224,17 +225,39 @@ TEST_F(ContentFontsTest, ConfirmationFitsItsScroll)
     const int dx = (800 - W) / 2, dy = (600 - H) / 2;
     const int ribbonBottom = 80, paperLeft = 20, paperRight = W - 20, paperBottom = H - 36;
 
-    // The text block of a confirmation, by the dialogs' placement rule.
+    // The text block of every confirmation and notice, by the dialogs' placement rule (a
+    // player's name at its longest in the deletion's); the tallest is drawn below.
     Graphics scratch(d3d->screenImage);
     scratch.SetFont(menu);
-    const std::wstring text = texts.values[L"quit_text"];
     const int textWidth = W - 2 * c[L"dialog_text_x"];
-    const int textHeight = Graphics::GetWordWrappedHeight(&scratch, textWidth, text, -1, nullptr);
     const int buttonY = c[L"confirm_button_y"];
-    const int textY = static_cast<int>(
-        ((c[L"dialog_title_y"] - menu->GetAscent()) + menu->GetLineSpacing() + buttonY - textHeight) * 0.5);
-    EXPECT_GE(textY - menu->GetAscent(), ribbonBottom) << "the text runs into the ribbon";
-    EXPECT_LE(textY + textHeight, buttonY) << "the text runs into the buttons";
+    std::wstring text, title;
+    int textHeight = -1, textY = 0;
+    // Confirmations place their buttons at "confirm_button_y", notices at "notice_button_y".
+    const std::pair<const wchar_t*, bool> dialogs[] = {
+        {L"quit", true}, {L"delete", true}, {L"confirm_tutorial", true}, {L"quit_to_puzzleselect", true},
+        {L"mistake", false}, {L"no_windowed_mode", false}, {L"hint_intro", false},
+        {L"completed_extra_puzzle_set", false}, {L"completed_final_extra_puzzle_set", false},
+        {L"unlocked_extra_puzzles", false}, {L"incorrect_tile", false}, {L"blank_tile", false},
+        {L"clue_help", false}};
+    for (const auto& [prefix, confirmation] : dialogs) {
+        const std::wstring key = prefix;
+        const std::string name = WStringToString(key);
+        std::wstring body = texts.values[key + L"_text"];
+        if (size_t at = body.find(L"%s"); at != std::wstring::npos)
+            body.replace(at, 2, L"Wennaleigh");
+        const int height = Graphics::GetWordWrappedHeight(&scratch, textWidth, body, -1, nullptr);
+        const int top = c[confirmation ? L"confirm_button_y" : L"notice_button_y"];
+        const int y = static_cast<int>(
+            ((c[L"dialog_title_y"] - menu->GetAscent()) + menu->GetLineSpacing() + top - height) * 0.5);
+        EXPECT_FALSE(body.empty()) << name << " has no text";
+        EXPECT_GE(y - menu->GetAscent(), ribbonBottom) << name << ": the text runs into the ribbon";
+        EXPECT_LE(y + height, top) << name << ": the text runs into the buttons";
+        EXPECT_LE(menu->StringWidth(texts.values[key + L"_title"]), 300)
+            << name << ": the title is wider than the ribbon";
+        if (height > textHeight)
+            text = body, title = texts.values[key + L"_title"], textHeight = height, textY = y;
+    }
     EXPECT_LE(buttonY + button->height, paperBottom) << "the buttons hang off the paper";
     EXPECT_LE(430 + button->height, paperBottom) << "the options dialog's buttons (at y 430) hang off the paper";
     EXPECT_GE(W / 2 - 100 - button->width / 2, paperLeft) << "the cancel button leaves the paper";
@@ -243,8 +266,7 @@ TEST_F(ContentFontsTest, ConfirmationFitsItsScroll)
     EXPECT_GE(c[L"close-x"] - close->width / 2, 0);
     EXPECT_LE(c[L"close-x"] + close->width / 2, W) << "the close seal leaves the picture";
     EXPECT_LE(c[L"close-y"] + close->height, ribbonBottom + 10);
-    const int titleWidth = menu->StringWidth(texts.values[L"quit_title"]);
-    EXPECT_LE(titleWidth, 300) << "the title is wider than the ribbon";
+    const int titleWidth = menu->StringWidth(title);
 
     // Draw it over the title screen, to look at.
     Graphics g(d3d->screenImage);
@@ -255,7 +277,7 @@ TEST_F(ContentFontsTest, ConfirmationFitsItsScroll)
     g.DrawImage(dialog, dx, dy);
     g.DrawImage(close, dx + c[L"close-x"] - close->width / 2, dy + c[L"close-y"]);
     g.SetFont(menu);
-    g.DrawString(texts.values[L"quit_title"], dx + W / 2 - titleWidth / 2, dy + c[L"dialog_title_y"]);
+    g.DrawString(title, dx + W / 2 - titleWidth / 2, dy + c[L"dialog_title_y"]);
     g.DrawWrappedText(Rect(dx + c[L"dialog_text_x"], dy + textY, textWidth, H), text, -1, 0, nullptr, -1, nullptr,
                       100000, nullptr);
     for (auto [centre, key] : {std::pair{W / 2 + 100, L"quit_confirm"}, std::pair{W / 2 - 100, L"quit_cancel"}}) {
@@ -283,6 +305,8 @@ TEST_F(ContentFontsTest, OptionsControlsFitTheScroll)
     Image* ticked = Picture("images/ui/Checkbox_checked.png");
     Image* button = Picture("images/ui/ButtonUp.png");
     ASSERT_TRUE(dialog && track && thumb && box && ticked && button);
+    Texts texts;
+    texts.Parse(ovltest::SourcePath("content/properties/localization.xml"));
     ImageFont* menu = LoadFont("menu.txt", Color(255, 246, 224));
     ImageFont* label = LoadFont("button.txt", Color(74, 50, 34));
 
@@ -305,7 +329,8 @@ TEST_F(ContentFontsTest, OptionsControlsFitTheScroll)
     const int dx = (800 - W) / 2, dy = (600 - H) / 2;
     g.DrawImage(dialog, dx, dy);
     g.SetFont(menu);
-    g.DrawString(L"Options", dx + c - menu->StringWidth(L"Options") / 2, dy + 60);
+    const std::wstring heading = texts.values[L"options_title"];
+    g.DrawString(heading, dx + c - menu->StringWidth(heading) / 2, dy + 60);
     const int sliderY[] = {152, 188, 224};
     const double value[] = {0.7, 0.45, 0.5};
     for (int i = 0; i < 3; ++i) {
@@ -313,16 +338,17 @@ TEST_F(ContentFontsTest, OptionsControlsFitTheScroll)
         g.DrawImage(track, dx + sliderX, y + (h - track->height) / 2);
         g.DrawImage(thumb, dx + sliderX + int((track->width - thumb->width) * value[i]), y);
     }
-    const wchar_t* labels[] = {L"Toggle mode", L"Disable tips", L"Custom cursors", L"Full screen", L"Stretch screen"};
+    const wchar_t* labels[] = {L"toggle_mode", L"disable_tips", L"custom_cursors", L"full_screen", L"stretch_screen"};
     for (int i = 0; i < 5; ++i) {
         const int y = dy + 271 + 33 * i;
         g.DrawImage(i % 2 ? ticked : box, dx + boxX, y);
-        g.DrawString(labels[i], dx + boxX + box->width + 5, y + 22);
+        g.DrawString(texts.values[labels[i]], dx + boxX + box->width + 5, y + 22);
     }
     g.DrawImage(button, dx + c - button->width / 2, dy + 430);
     g.SetFont(label);
     const int A = label->GetAscent();
-    g.DrawString(L"Close", dx + c - label->StringWidth(L"Close") / 2, dy + 430 + (A + button->height - A / 6 - 1) / 2);
+    const std::wstring close = texts.values[L"options_close"];
+    g.DrawString(close, dx + c - label->StringWidth(close) / 2, dy + 430 + (A + button->height - A / 6 - 1) / 2);
     WritePicture(ReadScreen(), "-options");
 }
 
