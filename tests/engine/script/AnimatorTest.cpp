@@ -431,6 +431,7 @@ TEST_F(AnimatorTest, MouseCaptureIsInstalledOnceAndOnlyInAManager)
 
 TEST_F(AnimatorTest, WithoutNoticeMenusTheNoticeIsReportedAndTheScriptGoesOn)
 {
+    app->noticeMenuFactory = nullptr; // the application registers the dialogs' factory
     std::string debug;
     platform::SetDebugOutputHook([&debug](const char* text) { debug += text; });
     Show(L"notice");
