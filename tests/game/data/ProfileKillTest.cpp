@@ -44,16 +44,26 @@ TEST_F(ProfileTest, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewBytes)
     std::set<std::string> seen;
     int killedWithTemporary = 0;
     for (int round = 0; round < 60; ++round) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Saves the two states in turn until it is killed.
-            for (bool toAlpha = true;; toAlpha = !toAlpha) {
+            // Saves the two states in turn until it is killed; says so after the first save,
+            // so that a slow start (a large process, a busy disk) still gets killed mid-saving.
+            close(started[0]);
+            for (bool toAlpha = true, first = true;; toAlpha = !toAlpha, first = false) {
                 ProfileManager::SetProfileName(0, toAlpha ? L"Alpha" : L"Beta");
                 ProfileManager::SaveProfiles();
+                if (first && write(started[1], "s", 1) != 1)
+                    _exit(1);
             }
             _exit(0);
         }
+        close(started[1]);
+        char signal = 0;
+        ASSERT_EQ(read(started[0], &signal, 1), 1);
+        close(started[0]);
         usleep(static_cast<useconds_t>(pause(random)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
