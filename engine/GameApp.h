@@ -17,6 +17,7 @@ class Board;
 class ButtonWidget;
 class Menu;
 class MusicInterface;
+class NoticeMenuFactory;
 class SoundPlayer;
 class TitleScreen;
 class Widget;
@@ -38,6 +39,7 @@ public:
     std::list<Menu*> menuStack; // oldest first
     std::list<Menu*> closeList;
     Menu* activeMenu = nullptr;
+    NoticeMenuFactory* noticeMenuFactory = nullptr; // not owned; registered by the dialogs
     double voiceVolume = 0.85;
     // Set by the loading thread at each step; the main thread's update redraws the title
     // screen for it, so the loading thread never touches a widget.

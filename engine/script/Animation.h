@@ -1,0 +1,118 @@
+#pragma once
+// A widget that hosts a script: the host class and an Animator in one object. The script runs
+// only while the host is in a widget manager: entering runs it from its current statement
+// (a wait starts over), leaving tells the listener that it completed, drops the mouse hook and
+// stops its looping sounds, keeping its place. Ordinary removal from the parent skips the
+// script to its end; DetachFromParent keeps it, and the next entry does not run it. The host
+// must be an AnimationListener (menus and every PassiveWidget are). The trailing type
+// arguments only tell the instances apart.
+#include "engine/GameApp.h"
+#include "engine/Menu.h"
+#include "engine/NoticeMenuFactory.h"
+#include "engine/script/Animator.h"
+#include "widgets/ButtonWidget.h"
+#include "widgets/WidgetManager.h"
+
+#include <string>
+#include <utility>
+
+template <typename Host, typename T1, typename T2, typename T3>
+class Animation : public Host, public Animator {
+public:
+    bool mouseCaptured = false;
+
+    // The host is made from hostArgs; the script is prepared and runs once the host is shown.
+    template <typename... HostArgs>
+    explicit Animation(const std::wstring& scriptName, HostArgs&&... hostArgs)
+        : Host(std::forward<HostArgs>(hostArgs)...)
+    {
+        hostContainer = this;
+        StartByName(scriptName);
+    }
+
+    ~Animation() override
+    {
+        Stop(true);
+        for (auto& entry : buttonsById)
+            if (entry.second.button && entry.second.button->listener == &dispatch)
+                entry.second.button->listener = nullptr;
+        if (noticeMenu && gGameApp && gGameApp->noticeMenuFactory)
+            gGameApp->noticeMenuFactory->ForgetMenuListener(noticeMenu, &dispatch);
+        noticeMenu = nullptr;
+    }
+
+    void UpdateFractionUnpaused(float elapsed) override
+    {
+        Host::UpdateFractionUnpaused(elapsed);
+        Update(elapsed);
+    }
+
+    void OnAddedToManager(WidgetManager* manager) override
+    {
+        Host::OnAddedToManager(manager);
+        if (killed) {
+            killed = false;
+            return;
+        }
+        if (position < static_cast<int32_t>(block ? block->size() : 0) || !callStack.empty())
+            Execute(false);
+    }
+
+    void OnRemovedFromManager(WidgetManager* manager) override
+    {
+        if (listener)
+            listener->OnAnimationComplete(GetHostId());
+        if (mouseCaptured)
+            SetMouseCapture(false);
+        StopSoundLoops();
+        Host::OnRemovedFromManager(manager);
+    }
+
+    void OnAddedToContainer(WidgetContainer* parent) override
+    {
+        Host::OnAddedToContainer(parent);
+        if (!listener)
+            if (auto* parentListener = dynamic_cast<AnimationListener*>(parent))
+                parentListener->Listen(this);
+    }
+
+    void OnRemovedFromContainer(WidgetContainer* parent) override
+    {
+        if (!killed)
+            SkipToEnd();
+        Host::OnRemovedFromContainer(parent);
+    }
+
+    void DetachFromParent() override
+    {
+        killed = true;
+        Host::DetachFromParent();
+    }
+
+    void OnAnimationComplete(int id) override
+    {
+        runningAnimations.erase(id);
+        if (waitState == WaitAnimation && waitId == id)
+            Execute(true);
+    }
+
+    bool IsHostShown() override { return this->manager != nullptr; }
+    int GetHostId() override { return this->serial; }
+
+    void SetMouseCapture(bool on) override
+    {
+        if (on == mouseCaptured)
+            return;
+        mouseCaptured = on;
+        if (!this->manager)
+            return;
+        if (on) {
+            dispatch.pressSeen = false;
+            this->manager->AddMouseHook(&dispatch);
+        } else {
+            this->manager->RemoveMouseHook(&dispatch);
+        }
+    }
+
+    Menu* GetHostMenu() override { return dynamic_cast<Menu*>(this->pauseOwner); }
+};
