@@ -383,6 +383,8 @@ void PlayTileGrid::OnAnimationComplete(int id)
         Arrive(id);
         return;
     }
+    if (explosion && explosion->serial == id)
+        explosion = nullptr;
     // A cell or number animation that ended instead of persisting is at rest, and gone.
     if (pendingCellAnimations.count(id) || pendingClueNumbers.count(id)) {
         OnAnimationPersist(id);

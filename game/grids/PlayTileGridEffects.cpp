@@ -220,8 +220,13 @@ void PlayTileGrid::UpdateUnpaused()
 void PlayTileGrid::StartExplosion()
 {
     StartClueFade();
-    if (mistakeMeter)
-        explosion = mistakeMeter->Explode(this);
+    if (!mistakeMeter)
+        return;
+    explosion = mistakeMeter->Explode(this);
+    // An explosion that ended at once never signals: the tiles fly now, or the lost puzzle
+    // would wait for its fail panel for ever.
+    if (!explosion)
+        OnAnimationSignal(-1, L"explode");
 }
 
 void PlayTileGrid::OnAnimationSignal(int, const std::wstring& text)

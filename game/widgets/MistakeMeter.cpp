@@ -69,13 +69,26 @@ AnimationWidget* MistakeMeter::Explode(AnimationListener* listener)
     blast->zOrder = 2;
     if (listener)
         listener->Listen(blast);
-    WidgetContainer* screen = parent;
-    if (screen)
-        screen->AddWidget(blast);
+    if (parent) {
+        parent->AddWidget(blast);
+    } else {
+        delete blast;
+        blast = nullptr;
+    }
+    if (!blast) {
+        if (hintMeter)
+            hintMeter->Reset();
+        SetVisible(false);
+        return nullptr;
+    }
     if (hintMeter)
         hintMeter->Reset();
     SetVisible(false);
+    // An explosion whose script ended at once has already left and is queued for deletion.
+    const bool ended = !blast->parent;
     if (parent)
         RemoveFromParent();
+    if (ended)
+        return nullptr;
     return blast;
 }

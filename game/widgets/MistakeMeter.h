@@ -20,7 +20,8 @@ public:
 
     void AddMistake();
     bool IsIdle() const { return shown == limit && level == target; }
-    // The explosion widget, added to the jar's parent; the jar leaves the screen.
+    // The explosion widget, added to the jar's parent; the jar leaves the screen. Null when
+    // there is no parent to show it or its script ended at once (it sends no "explode" then).
     AnimationWidget* Explode(AnimationListener* listener);
     std::wstring CountText() const;
 };
