@@ -425,15 +425,16 @@ bool PlayTileGrid::IsLost()
     return lost;
 }
 
+AnimationWidget* PlayTileGrid::ChosenCursor() const
+{
+    if (!mouseOver || !gZarnApp || !gZarnApp->customCursors)
+        return nullptr;
+    const size_t index = (action == 2 || (action == 0 && shovelSelected)) ? 1 : 0;
+    return index < cursorWidgets.size() ? cursorWidgets[index] : nullptr;
+}
+
 void PlayTileGrid::UpdateCursor()
 {
-    if (!gZarnApp)
-        return;
-    AnimationWidget* cursor = nullptr;
-    if (mouseOver && gZarnApp->customCursors) {
-        const size_t index = (action == 2 || (action == 0 && shovelSelected)) ? 1 : 0;
-        if (index < cursorWidgets.size())
-            cursor = cursorWidgets[index];
-    }
-    gZarnApp->SetSoftwareCursor(cursor);
+    if (gZarnApp)
+        gZarnApp->SetSoftwareCursor(ChosenCursor());
 }

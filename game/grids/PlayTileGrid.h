@@ -103,6 +103,9 @@ public:
     void OnSolidFound();
     void UpdateClues(int x, int y);
     void UpdateCursor();
+    // The software cursor for the tool and action: the shovel's while digging or idle with the
+    // shovel, else the brush's; none when the mouse is away or custom cursors are off.
+    AnimationWidget* ChosenCursor() const;
     bool IsSolid(int x, int y) const { return solution[x][y] != 0; }
     bool IsRevealed(int x, int y) const { return revealed[x][y] != 0; }
 
@@ -129,6 +132,5 @@ private:
     void SendTrail(const std::wstring& script, int sx, int sy, int tx, int ty, int delay, int order,
                    std::set<int32_t>* filed, const CellPoint* reveal);
     void Arrive(int id);
-    void ClueNumberAtRest(int id);
     void ForgetCellAnimation(int id);
 };

@@ -223,6 +223,7 @@ void PlayTileGrid::StartExplosion()
     if (!mistakeMeter)
         return;
     explosion = mistakeMeter->Explode(this);
+    mistakeMeter = nullptr; // it has left the screen
     // An explosion that ended at once never signals: the tiles fly now, or the lost puzzle
     // would wait for its fail panel for ever.
     if (!explosion)

@@ -189,6 +189,10 @@ TEST_F(PlayTileGridEffectsTest, AFailedPuzzleSendsItsRevealedSolidTilesFlying)
     EXPECT_TRUE(grid->springing);
     EXPECT_EQ(grid->homeX, 209);
     ASSERT_EQ(screen.debris.size(), 2u) << "only the solid tiles fly";
+    // Each starts where its tile was on the screen: grid, cell centre, the tile's own place.
+    EXPECT_EQ(screen.debris[0]->x, 209 + 15 + 3);
+    EXPECT_EQ(screen.debris[0]->y, 209 + 15 + 4);
+    EXPECT_EQ(screen.debris[1]->x, 209 + 45 + 3);
     for (Widget* piece : screen.debris) {
         auto* tile = dynamic_cast<DynamicWidget*>(piece);
         ASSERT_NE(tile, nullptr);

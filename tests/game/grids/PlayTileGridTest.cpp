@@ -316,4 +316,40 @@ TEST_F(PlayTileGridTest, TheGridIsLostOnlyOnceTheLastMistakeHasFilledTheJar)
     EXPECT_FALSE(noJar->IsLost()) << "never lost without a mistake jar";
 }
 
+TEST_F(PlayTileGridTest, TheCursorFollowsTheActionAndTheTool)
+{
+    PlayTileGrid* grid = MakeGrid(kRows);
+    auto* brush = new AnimationWidget(L"brush", 0, 0, true);
+    auto* shovel = new AnimationWidget(L"shovel", 0, 0, true);
+    screen.AddWidget(brush);
+    screen.AddWidget(shovel);
+    grid->cursorWidgets = {brush, shovel};
+    app->customCursors = 1;
+    struct Case {
+        const char* what;
+        bool over, shovelTool;
+        int action;
+        int cursor; // 0 brush, 1 shovel, -1 none
+    } cases[] = {
+        {"over, idle, brush", true, false, 0, 0},
+        {"over, idle, shovel", true, true, 0, 1},
+        {"over, digging with the brush selected", true, false, 2, 1},
+        {"over, brushing with the shovel selected", true, true, 1, 0},
+        {"not over", false, true, 0, -1},
+    };
+    for (const Case& c : cases) {
+        grid->mouseOver = c.over;
+        grid->shovelSelected = c.shovelTool;
+        grid->action = c.action;
+        grid->UpdateCursor();
+        EXPECT_EQ(grid->ChosenCursor(), c.cursor < 0 ? nullptr : grid->cursorWidgets[c.cursor]) << c.what;
+        EXPECT_EQ(app->cursorNumber, c.cursor < 0 ? 0 : 11) << c.what;
+    }
+    app->customCursors = 0;
+    grid->mouseOver = true;
+    grid->UpdateCursor();
+    EXPECT_EQ(grid->ChosenCursor(), nullptr) << "custom cursors off";
+    EXPECT_EQ(app->cursorNumber, 0);
+}
+
 } // namespace
