@@ -33,8 +33,7 @@ PlayTileGrid::PlayTileGrid(int mode, int set, int puzzle) : TileGrid(gPuzzles[mo
         toggleMode = &gCurrentProfileState->toggleMode;
     revealed.assign(n, std::vector<int32_t>(n, 0));
     cellAnimations.assign(n, std::vector<AnimationWidget*>(n, nullptr));
-    auto stats = gGridStats.find(n);
-    mistakeLimit = stats == gGridStats.end() ? 0 : stats->second.mistakes;
+    mistakeLimit = JarMeter::StatsFor(n).mistakes;
     for (const auto& column : solution)
         for (int32_t value : column)
             if (value != 0)

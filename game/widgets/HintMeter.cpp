@@ -1,7 +1,6 @@
 #include "game/widgets/HintMeter.h"
 
 #include "engine/content/ContentTables.h"
-#include "framework/Color.h"
 #include "game/data/GameTables.h"
 #include "game/data/ProfileRecord.h"
 #include "game/grids/PlayGridHost.h"
@@ -9,16 +8,6 @@
 #include "graphics/Image.h"
 
 #include <algorithm>
-
-namespace {
-
-GridStats StatsFor(int gridSize)
-{
-    auto it = gGridStats.find(gridSize);
-    return it == gGridStats.end() ? GridStats{} : it->second;
-}
-
-} // namespace
 
 HintMeter::HintMeter(int x, int y, int gridSize, bool hintsAreOff)
     : JarMeter(x, y, gImages[L"jar_back"], 0.0f, StatsFor(gridSize).hints), hintsOff(hintsAreOff)
@@ -73,11 +62,6 @@ void HintMeter::Reset()
 
 void HintMeter::Draw(Graphics* g)
 {
-    DynamicWidget::Draw(g);
-    Font* font = gFonts[L"menu"];
-    if (!font)
-        return;
-    g->SetFont(font);
-    g->SetColor(gColorWhite);
-    g->DrawTextAligned(caption, 0, -68, width, 0, true, 0, -1);
+    if (DrawJar(g))
+        g->DrawTextAligned(caption, 0, -68, width, 0, true, 0, -1);
 }

@@ -1,6 +1,8 @@
 #include "game/widgets/JarMeter.h"
 
 #include "engine/content/ContentTables.h"
+#include "framework/Color.h"
+#include "graphics/Graphics.h"
 #include "graphics/Image.h"
 
 JarMeter::JarMeter(int x, int y, Image* image, float opacity, int units) : DynamicWidget(x, y, image, opacity)
@@ -45,3 +47,20 @@ void JarMeter::UpdateUnpaused()
 }
 
 void JarMeter::ShowFrame() { SetFrame(FrameForLevel(level)); }
+
+GridStats JarMeter::StatsFor(int gridSize)
+{
+    auto it = gGridStats.find(gridSize);
+    return it == gGridStats.end() ? GridStats{} : it->second;
+}
+
+Font* JarMeter::DrawJar(Graphics* g)
+{
+    DynamicWidget::Draw(g);
+    Font* font = gFonts[L"menu"];
+    if (!font)
+        return nullptr;
+    g->SetFont(font);
+    g->SetColor(gColorWhite);
+    return font;
+}

@@ -4,9 +4,11 @@
 // jar is step x units: with F frames and U units, F <= U gives step 1 and U / F levels per
 // frame, otherwise F / U steps per unit and one level per frame.
 #include "engine/widgets/DynamicWidget.h"
+#include "game/data/GameTables.h"
 
 #include <string>
 
+class Font;
 class PlayGridHost;
 
 class JarMeter : public DynamicWidget {
@@ -32,4 +34,11 @@ public:
     // A level was reached while rising.
     virtual void OnLevelRaised() {}
     virtual void ShowFrame();
+
+    // The rules of gGridStats for a grid size; all 0 for a size the table lacks.
+    static GridStats StatsFor(int gridSize);
+
+protected:
+    // The drawing, then the caption font ("menu") set up in white; null without that font.
+    Font* DrawJar(Graphics* g);
 };

@@ -2,7 +2,6 @@
 
 #include "engine/content/ContentTables.h"
 #include "engine/widgets/AnimationWidget.h"
-#include "framework/Color.h"
 #include "game/data/GameTables.h"
 #include "game/widgets/HintMeter.h"
 #include "graphics/Graphics.h"
@@ -10,18 +9,8 @@
 
 #include <algorithm>
 
-namespace {
-
-int32_t MistakesFor(int gridSize)
-{
-    auto it = gGridStats.find(gridSize);
-    return it == gGridStats.end() ? 0 : it->second.mistakes;
-}
-
-} // namespace
-
 MistakeMeter::MistakeMeter(int gridSize, HintMeter* hints)
-    : JarMeter(0, 0, gImages[L"jar_front"], 1.0f, MistakesFor(gridSize)), limit(MistakesFor(gridSize)),
+    : JarMeter(0, 0, gImages[L"jar_front"], 1.0f, StatsFor(gridSize).mistakes), limit(StatsFor(gridSize).mistakes),
       hintMeter(hints)
 {
     if (hints)
@@ -51,12 +40,9 @@ std::wstring MistakeMeter::CountText() const { return std::to_wstring(shown) + L
 
 void MistakeMeter::Draw(Graphics* g)
 {
-    DynamicWidget::Draw(g);
-    Font* font = gFonts[L"menu"];
+    Font* font = DrawJar(g);
     if (!font)
         return;
-    g->SetFont(font);
-    g->SetColor(gColorWhite);
     g->DrawTextAligned(caption, 0, height + 10, width, 0, true, 0, -1);
     g->DrawTextAligned(CountText(), 0, height + 10 + font->GetLineSpacing(), width, 0, true, 0, -1);
 }
