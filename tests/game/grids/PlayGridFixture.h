@@ -102,7 +102,7 @@ protected:
 
     void TearDown() override
     {
-        screen.RemoveAllWidgets(false, false);
+        screen.RemoveAllWidgets(true, true); // as the game removes every widget before it ends
         app->widgetManager->RemoveWidget(&screen);
         app.reset();
         gCurrentProfileState = nullptr;
