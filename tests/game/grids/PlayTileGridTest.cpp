@@ -268,10 +268,13 @@ TEST_F(PlayTileGridTest, HintsChooseShuffledHiddenCellsThatRevealWhenTheirTrails
     // More than remain: only the six left; a second hint never takes a chosen cell.
     grid->RevealHint(600, 200, 50);
     EXPECT_EQ(grid->hintReveals.size(), 10u);
-    for (int x = 0; x < 5; ++x)
-        for (int y = 0; y < 5; ++y)
-            if (!grid->revealed[x][y])
+    for (int x = 0; x < 5; ++x) {
+        for (int y = 0; y < 5; ++y) {
+            if (!grid->revealed[x][y]) {
                 EXPECT_NE(grid->solution[x][y], 1) << x << "," << y;
+            }
+        }
+    }
     grid->RevealHint(600, 200, 3);
     EXPECT_EQ(grid->hintReveals.size(), 10u);
 
