@@ -173,7 +173,6 @@ void PlayTileGrid::ShowClueNumbers()
         Listen(number);
         clueNumberWidgets.push_back(number);
         pendingClueNumbers.insert(number->serial);
-        AddWidget(number);
     };
     for (int32_t i = 0; i < n; ++i) {
         const int32_t lc = static_cast<int32_t>(columnClues[i].size());
@@ -187,7 +186,14 @@ void PlayTileGrid::ShowClueNumbers()
     if (clueNumberWidgets.empty()) {
         pendingClueNumbers.insert(-1);
         OnAnimationPersist(-1);
+        return;
     }
+    // Added only once all are pending and the grid is disabled: a number whose script ends
+    // at once (an empty or missing one) must not enable the grid early, nor be disabled after
+    // the last one enabled it.
+    const std::vector<AnimationWidget*> numbers = clueNumberWidgets;
+    for (AnimationWidget* number : numbers)
+        AddWidget(number);
 }
 
 void PlayTileGrid::OnAnimationPersist(int id)

@@ -102,6 +102,15 @@ TEST_F(PlayTileGridEffectsTest, TheLastClueNumberToRestEnablesTheGrid)
     EXPECT_FALSE(ending->disabled);
     EXPECT_TRUE(ending->pendingClueNumbers.empty());
 
+    // Numbers whose script is missing end at once: the grid is enabled, not left disabled.
+    gAnimationDefinitions.Erase(L"intro_number");
+    PlayTileGrid* unscripted = MakeGrid({"10000", "00000", "00100", "00000", "00000"});
+    unscripted->ShowClueNumbers();
+    EXPECT_FALSE(unscripted->disabled);
+    EXPECT_EQ(unscripted->clueOpacity, 1.0f);
+    EXPECT_TRUE(unscripted->pendingClueNumbers.empty());
+    EXPECT_TRUE(unscripted->clueNumberWidgets.empty());
+
     // Without clues the grid is enabled at once.
     PlayTileGrid* empty = MakeGrid(std::vector<std::string>(5, "00000"));
     empty->ShowClueNumbers();
