@@ -41,23 +41,37 @@ TEST_F(ProfileTest, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewBytes)
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pause(100, 4000); // microseconds
+    std::uniform_int_distribution<int> savesFirst(1, 4);
     std::set<std::string> seen;
     int killedWithTemporary = 0;
     for (int round = 0; round < 60; ++round) {
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Saves the two states in turn until it is killed.
+            // Saves the two states in turn until it is killed, telling the parent of each save.
+            close(done[0]);
             for (bool toAlpha = true;; toAlpha = !toAlpha) {
                 ProfileManager::SetProfileName(0, toAlpha ? L"Alpha" : L"Beta");
                 ProfileManager::SaveProfiles();
+                const char saved = 1;
+                if (write(done[1], &saved, 1) != 1)
+                    _exit(1);
             }
             _exit(0);
         }
+        close(done[1]);
+        // A few whole saves first, odd or even in number, so both states are seen however slow
+        // the machine is; then the kill at a random moment of a later save.
+        char saved = 0;
+        for (int n = savesFirst(random); n > 0; --n)
+            ASSERT_EQ(read(done[0], &saved, 1), 1);
         usleep(static_cast<useconds_t>(pause(random)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(done[0]);
         ASSERT_TRUE(WIFSIGNALED(status));
 
         const std::string bytes = ReadProfiles();
