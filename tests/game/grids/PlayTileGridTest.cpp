@@ -232,6 +232,13 @@ TEST_F(PlayTileGridTest, CorrectCellsAndMistakesSendTrailsThatRaiseTheJarsOnArri
     EXPECT_EQ(trail->variables[L"source-x"], std::to_wstring(209 + 15));
     EXPECT_EQ(trail->variables[L"target-x"], std::to_wstring(static_cast<int>(hints->x) + hints->width / 2));
     EXPECT_EQ(trail->variables[L"target-y"], std::to_wstring(static_cast<int>(hints->y)));
+    // Each leaves with its cell's delay, and the hole's mistake took the fourth place.
+    std::vector<std::wstring> delays;
+    for (Widget* w : screen.widgets)
+        if (grid->hintTrails.count(w->serial))
+            delays.push_back(dynamic_cast<AnimationWidget*>(w)->variables[L"delay"]);
+    EXPECT_EQ(delays, (std::vector<std::wstring>{L"0", L"11", L"22"}));
+    EXPECT_EQ(Delay(grid->cellAnimations[3][0]), "33");
     Steps(6);
     EXPECT_TRUE(grid->hintTrails.empty());
     EXPECT_EQ(hints->target, 3 * hints->step);
