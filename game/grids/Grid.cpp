@@ -1,21 +1,11 @@
 #include "game/grids/Grid.h"
 
 #include "engine/content/ContentTables.h"
-#include "framework/StringUtils.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 
-namespace {
-
-Image* GridImage(const std::wstring& name)
-{
-    return gImages[name];
-}
-
-} // namespace
-
 Grid::Grid(const CellColumns& grid)
-    : PassiveWidget(0, 0, GridImage(L"Grid" + std::to_wstring(grid.size())), false), solution(grid)
+    : PassiveWidget(0, 0, gImages[L"Grid" + std::to_wstring(grid.size())], false), solution(grid)
 {
     const int32_t n = GetSize();
     Image* highlight = gImages[L"Grid" + std::to_wstring(n) + L"Highlight"];
