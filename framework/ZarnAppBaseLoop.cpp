@@ -270,9 +270,13 @@ void ZarnAppBase::RunQueuedDeletes()
         }
         // Out of the list before the object goes: its destructor may queue or delete more.
         SafeDeleteEntry entry = *it;
-        it = safeDeleteList.erase(it);
+        safeDeleteList.erase(it);
         if (entry.destroy)
             entry.destroy(entry.object);
+        // Start over: what the destructor queued (a widget's children) may lie anywhere, even
+        // behind an iterator that was the list's end, and would otherwise wait for the next
+        // run, which at the application's end never comes.
+        it = safeDeleteList.begin();
     }
 }
 

@@ -397,6 +397,24 @@ TEST_F(LoopTest, AnObjectQueuedTwiceIsDeletedOnce)
     app->updateDepth = 0;
 }
 
+// Queues another probe when it goes, as a widget queues its children.
+struct ParentProbe : Probe {
+    ParentProbe(std::vector<std::string>* log, ZarnAppBase* owner) : Probe(log, "parent"), app(owner) {}
+    ~ParentProbe() override { app->QueueSafeDelete(new Probe(events, "child")); }
+    ZarnAppBase* app;
+};
+
+TEST_F(LoopTest, WhatADeletedObjectQueuesGoesInTheSameRun)
+{
+    std::vector<std::string> events;
+    app->updateDepth = 1;
+    app->QueueSafeDelete(new ParentProbe(&events, app.get())); // the last entry of the list
+    app->RunQueuedDeletes();
+    EXPECT_EQ(events, std::vector<std::string>({"parent", "child"}));
+    EXPECT_TRUE(app->safeDeleteList.empty());
+    app->updateDepth = 0;
+}
+
 TEST_F(LoopTest, QueuedObjectsGoAtTheDepthTheyWereQueuedAt)
 {
     std::vector<std::string> events;

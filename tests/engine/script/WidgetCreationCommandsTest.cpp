@@ -220,7 +220,7 @@ TEST_F(WidgetCreationTest, TextBoxFrameLayout)
 
     // A missing frame picture draws nothing.
     dest.calls.clear();
-    delete gImages[L"box_rb"];
+    delete gImages[L"box_rb"]; // out of the table, so the application would not free it
     gImages.Erase(L"box_rb");
     EXPECT_FALSE(DrawTextbox(L"box", 60, &g, 30, 46, 0, L"aaaa", -1, 0, false));
     EXPECT_TRUE(dest.calls.empty());

@@ -1,0 +1,173 @@
+#pragma once
+// Shared by the play grid and jar tests: an application with its widget manager, a fake play
+// screen (also the HUD layer) that logs what the grid asks of it, pictures of known sizes in
+// gImages, a one-puzzle gPuzzles, the rules of gGridStats, a profile state, and small scripts
+// ("tile_*" pause for their "delay" and persist, "revealed_tile" flies for five updates).
+// Every table, the profile selection and both random sources are restored afterwards.
+#include "engine/content/AnimationDefinition.h"
+#include "engine/content/ContentTables.h"
+#include "engine/widgets/AnimationWidget.h"
+#include "framework/Random.h"
+#include "framework/StringUtils.h"
+#include "framework/ZarnAppBase.h"
+#include "game/data/GameTables.h"
+#include "game/data/ProfileRecord.h"
+#include "game/grids/PlayGridHost.h"
+#include "game/grids/PlayTileGrid.h"
+#include "graphics/Image.h"
+#include "widgets/Widget.h"
+#include "widgets/WidgetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gridtest {
+
+using EventLog = std::vector<std::string>;
+
+class FakePlayScreen : public Widget, public PlayGridHost {
+public:
+    EventLog log;
+    bool hasHud = true;
+    std::vector<Widget*> debris;
+
+    FakePlayScreen() { deleteWhenRemoved = 0; }
+    void StopInput() override { log.push_back("stop input"); }
+    void CycleTool() override { log.push_back("cycle tool"); }
+    void AwardHint() override { log.push_back("award hint"); }
+    WidgetContainer* GetHudLayer() override { return hasHud ? this : nullptr; }
+    void AddDebris(Widget* piece) override
+    {
+        debris.push_back(piece);
+        AddWidget(piece);
+    }
+    void ShowFailPanel() override { log.push_back("fail panel"); }
+    void OpenNotice(const std::wstring& keyPrefix, const std::wstring& fontName) override
+    {
+        log.push_back("notice " + WStringToString(keyPrefix) + " " + WStringToString(fontName));
+    }
+};
+
+// Rows of '0' and '1', top first, as a column-major solution.
+inline CellColumns FromRows(const std::vector<std::string>& rows)
+{
+    CellColumns cells(rows.empty() ? 0 : rows[0].size(), std::vector<int32_t>(rows.size(), 0));
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            cells[x][y] = rows[y][x] == '1' ? 1 : 0;
+    return cells;
+}
+
+inline AnimationStatement Statement(const std::wstring& command, std::map<std::wstring, std::wstring> attributes = {})
+{
+    AnimationStatement s;
+    s.command = command;
+    s.attributes = std::move(attributes);
+    return s;
+}
+
+class PlayGridTest : public ::testing::Test {
+protected:
+    static constexpr int kCell = 30;
+
+    void SetUp() override
+    {
+        savedRandom = gRandom;
+        app = std::make_unique<ZarnAppBase>();
+        app->widgetManager->AddWidget(&screen);
+        for (int n : {5, 10, 15, 20}) {
+            AddImage(L"Grid" + std::to_wstring(n), n * kCell + 12, n * kCell + 12, 1, 1);
+            AddImage(L"Grid" + std::to_wstring(n) + L"Highlight", kCell, kCell, 1, 1);
+            AddImage(L"Grid" + std::to_wstring(n) + L"HighlightX", kCell, kCell, 1, 1);
+        }
+        AddImage(L"GridNumbers", 20 * 20, 12 * 20, 20, 12); // 20 x 20 cels: offsets 5, 5
+        AddImage(L"jar_back", 8 * 40, 100, 8, 1);
+        AddImage(L"jar_front", 4 * 40, 100, 4, 1);
+        gIntConstants.Set(L"jar_fill_speed", 2);
+        gIntConstants.Set(L"jar_empty_speed", 1);
+        const std::vector<AnimationStatement> tile = {Statement(L"pause", {{L"time", L"delay"}}),
+                                                       Statement(L"persist")};
+        for (const wchar_t* name : {L"tile_solid", L"tile_hole", L"tile_invalid_hole", L"tile_invalid_solid",
+                                    L"init_hole"})
+            gAnimationDefinitions.Set(name, AnimationDefinition{name, tile});
+        gAnimationDefinitions.Set(L"revealed_tile",
+                                  AnimationDefinition{L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})}});
+        gGridStats[5] = GridStats{4, 1, 3};
+        gCurrentProfileState = &profile;
+    }
+
+    void TearDown() override
+    {
+        screen.RemoveAllWidgets(true, true); // as the game removes every widget before it ends
+        app->widgetManager->RemoveWidget(&screen);
+        app.reset();
+        gCurrentProfileState = nullptr;
+        ClearGameTables();
+        for (Image* image : images)
+            delete image;
+        gImages.Clear();
+        gIntConstants.Clear();
+        gRealConstants.Clear();
+        gColorConstants.Clear();
+        gLocalizedTexts.Clear();
+        gAnimationDefinitions.Clear();
+        gRandom = savedRandom;
+        std::srand(1);
+    }
+
+    Image* AddImage(const std::wstring& name, int w, int h, int cols, int rows)
+    {
+        auto* image = new Image();
+        image->width = w;
+        image->height = h;
+        image->numCols = cols;
+        image->numRows = rows;
+        images.push_back(image);
+        gImages.Set(name, image);
+        return image;
+    }
+
+    // A grid over the rows as puzzle (0, 0, 0), on the play screen and enabled.
+    PlayTileGrid* MakeGrid(const std::vector<std::string>& rows)
+    {
+        PuzzleRecord record;
+        record.solution = FromRows(rows);
+        gPuzzles[0] = {PuzzleSet{record}};
+        auto* grid = new PlayTileGrid(0, 0, 0);
+        grid->host = &screen;
+        screen.AddWidget(grid);
+        grid->SetDisabled(false);
+        return grid;
+    }
+
+    // Updates of the whole tree, each a fixed step and its frame.
+    void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            app->widgetManager->UpdateTick();
+            app->widgetManager->UpdateFrameFraction(1.0f);
+        }
+    }
+
+    static int Centre(int cell) { return cell * kCell + kCell / 2; }
+
+    // A press, drag and release from one cell to another with the button (clicks code).
+    static void Line(PlayTileGrid* grid, int x0, int y0, int x1, int y1, int clicks = 1)
+    {
+        grid->OnMouseDown(Centre(x0), Centre(y0), clicks);
+        grid->OnMouseDrag(Centre(x1), Centre(y1));
+        grid->OnMouseRelease(Centre(x1), Centre(y1));
+    }
+
+    std::unique_ptr<ZarnAppBase> app;
+    FakePlayScreen screen;
+    ProfileState profile;
+    std::vector<Image*> images;
+    RandomGenerator savedRandom;
+};
+
+} // namespace gridtest
