@@ -4,7 +4,6 @@
 // left, the forced full screen, and abandoning the puzzle through the confirmation.
 #include "game/menus/OptionsMenu.h"
 
-#include "engine/content/AnimationDefinition.h"
 #include "engine/content/ContentTables.h"
 #include "engine/menus/NoticeMenu.h"
 #include "framework/StringUtils.h"
@@ -19,6 +18,7 @@
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/MessageBox.h"
 #include "sound/MusicInterface.h"
+#include "tests/engine/ContentTablesReset.h"
 #include "tests/game/data/GameDataFixture.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "tests/graphics/RecordingImage.h"
@@ -118,12 +118,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        gImages.Clear();
-        gSounds.Clear();
-        gFonts.Clear();
-        gLocalizedTexts.Clear();
-        gIntConstants.Clear();
-        gRealConstants.Clear();
+        enginetest::ClearContentTables();
         platform::SetCommandLineArgs({});
         platform::SetMessageBoxHook(nullptr);
         GameDataTest::TearDown();
@@ -476,16 +471,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        gImages.Clear();
-        gSounds.Clear();
-        gVoices.Clear();
-        gMusic.Clear();
-        gFonts.Clear();
-        gIntConstants.Clear();
-        gRealConstants.Clear();
-        gColorConstants.Clear();
-        gLocalizedTexts.Clear();
-        gAnimationDefinitions.Clear();
+        enginetest::ClearContentTables();
         platform::SetCommandLineArgs({});
         platform::SetMessageBoxHook(nullptr);
         std::filesystem::current_path(previous);
