@@ -178,9 +178,8 @@ void OptionsMenu::OnSliderChanged(int id, double value)
         gGameApp->SetMusicVolume(value);
     } else if (id == soundSlider->serial) {
         gGameApp->SetSfxVolume(value);
-        // A click on the track lets the player hear the new volume; a drag stays quiet.
-        if (!soundSlider->dragging)
-            gGameApp->PlaySoundEffect(gSounds[L"Beep"]);
+        if (soundSlider->dragging)
+            soundDragged = true;
     } else if (id == mouseSpeedSlider->serial) {
         gGameApp->SetMouseSpeed(ValueToMouseSpeed(value));
     }
@@ -188,9 +187,18 @@ void OptionsMenu::OnSliderChanged(int id, double value)
 
 void OptionsMenu::OnSliderReleased(int id, double)
 {
+    if (!gGameApp)
+        return;
     // The thumb snaps to the stored step.
-    if (gGameApp && id == mouseSpeedSlider->serial)
+    if (id == mouseSpeedSlider->serial)
         mouseSpeedSlider->SetValue(MouseSpeedToValue(gGameApp->GetMouseSpeed()));
+    // A click on the track lets the player hear the new volume, once; a drag stays quiet. The
+    // slider reports every mouse-up as an undragged change, so the change alone cannot tell.
+    if (id == soundSlider->serial) {
+        if (!soundDragged)
+            gGameApp->PlaySoundEffect(gSounds[L"Beep"]);
+        soundDragged = false;
+    }
 }
 
 void OptionsMenu::OnCheckboxChanged(int id, bool isChecked)

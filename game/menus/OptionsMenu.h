@@ -49,6 +49,8 @@ public:
     static int ValueToMouseSpeed(double value);
 
 private:
+    bool soundDragged = false; // the sound thumb moved since the last release
+
     Slider* AddSlider(int y, double value);
     Checkbox* AddCheckbox(int y, bool checked);
     void ShowFullScreenOptions(bool fullScreen);

@@ -280,15 +280,20 @@ TEST_F(OptionsMenuTest, VolumesChangeAtOnceAndATrackClickBeeps)
     DragTo(menu, kSliderX + 95 + 36, 188 + 12);
     DragTo(menu, kSliderX + 95 + 54, 188 + 12);
     EXPECT_DOUBLE_EQ(app->GetSfxVolume(), 0.8);
-    EXPECT_TRUE(app->sounds.empty());
     Release(menu, kSliderX + 95 + 54, 188 + 12);
+    EXPECT_TRUE(app->sounds.empty());
 
-    // A click on the sound track beeps at the new volume.
-    app->sounds.clear();
+    // A click on the sound track beeps once at the new volume, and so does the next.
     Click(menu, kSliderX + 20, 188 + 12);
     EXPECT_DOUBLE_EQ(app->GetSfxVolume(), 0.1);
-    ASSERT_FALSE(app->sounds.empty());
-    EXPECT_EQ(app->sounds.front(), kBeep);
+    EXPECT_EQ(app->sounds, std::vector<int>{kBeep});
+    Click(menu, kSliderX + 150, 188 + 12);
+    EXPECT_DOUBLE_EQ(app->GetSfxVolume(), 0.75);
+    EXPECT_EQ(app->sounds, (std::vector<int>{kBeep, kBeep}));
+
+    // Pressing the thumb (now 135 pixels in) and letting go where it is stays quiet too.
+    Click(menu, kSliderX + 140, 188 + 12);
+    EXPECT_EQ(app->sounds.size(), 2u);
 }
 
 TEST_F(OptionsMenuTest, TipsAndToggleChangeTheProfileAtOnce)
