@@ -1,4 +1,5 @@
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/ContentTablesReset.h"
 
 #include "engine/content/AnimationDefinition.h"
 #include "engine/content/ContentTables.h"
@@ -92,19 +93,7 @@ TitleScreen* TestGameApp::CreateTitleScreen()
     return lastTitleScreen;
 }
 
-void ContentTest::TearDown()
-{
-    gImages.Clear();
-    gSounds.Clear();
-    gVoices.Clear();
-    gMusic.Clear();
-    gFonts.Clear();
-    gIntConstants.Clear();
-    gRealConstants.Clear();
-    gColorConstants.Clear();
-    gLocalizedTexts.Clear();
-    gAnimationDefinitions.Clear();
-}
+void ContentTest::TearDown() { ClearContentTables(); }
 
 Image* SolidImage(int width, int height, uint32_t colour)
 {
