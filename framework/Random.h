@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 // MT19937 with 31-bit outputs; a seed of 0 becomes 4357.
 class RandomGenerator {
@@ -28,3 +31,12 @@ float RandFloatD(double range);
 int RandIntRange(int min, int max);
 float RandFloatRange(float min, float max);
 void SeedRandom(uint32_t seed);
+
+// The game's shuffles: each position from the second on is exchanged with one drawn uniformly
+// from 0 to it, by the runtime's rand (seeded from the tick count at start-up).
+template <typename T>
+void ShuffleWithRand(std::vector<T>& items)
+{
+    for (size_t i = 1; i < items.size(); ++i)
+        std::swap(items[i], items[static_cast<size_t>(std::rand()) % (i + 1)]);
+}

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentTables.h"
 #include "framework/Color.h"
+#include "framework/Random.h"
 #include "game/data/ArtTiles.h"
 #include "game/grids/PlayTileGrid.h"
 #include "graphics/Graphics.h"
@@ -19,9 +20,7 @@ PlayArtGrid::PlayArtGrid(const PuzzleRecord& record, PlayTileGrid* playGrid) : A
     for (size_t k = 0; k < times.size(); ++k)
         times[k] = 20 * static_cast<int32_t>(k + 1) / n + delay;
     end = 20 * n + delay + fadeTime; // the last entry plus one fade, also with no cells
-    // The same uniform shuffle as the hints take.
-    for (size_t i = 1; i < times.size(); ++i)
-        std::swap(times[i], times[static_cast<size_t>(std::rand()) % (i + 1)]);
+    ShuffleWithRand(times);
     revealTimes.assign(static_cast<size_t>(n), std::vector<int32_t>(static_cast<size_t>(n), 0));
     for (int32_t x = 0; x < n; ++x)
         for (int32_t y = 0; y < n; ++y)

@@ -4,6 +4,7 @@
 
 #include "engine/content/ContentTables.h"
 #include "engine/widgets/AnimationWidget.h"
+#include "framework/Random.h"
 #include "framework/ZarnAppBase.h"
 #include "game/data/GameTables.h"
 #include "game/data/ProfileRecord.h"
@@ -363,8 +364,7 @@ void PlayTileGrid::RevealHint(int x, int y, int count)
         for (int32_t cy = 0; cy < n; ++cy)
             if (solution[cx][cy] == 1 && !IsRevealed(cx, cy))
                 candidates.push_back({cx, cy});
-    for (size_t i = 1; i < candidates.size(); ++i)
-        std::swap(candidates[i], candidates[static_cast<size_t>(std::rand()) % (i + 1)]);
+    ShuffleWithRand(candidates);
     const size_t chosen = std::min(static_cast<size_t>(std::max(count, 0)), candidates.size());
     int delay = 0;
     for (size_t i = 0; i < chosen; ++i) {
