@@ -32,7 +32,7 @@ FramePresenter::~FramePresenter()
     UnregisterPresenter(this);
     // SDL objects may only be destroyed on the main thread, and only while their window
     // lives (looked up afresh: a destroyed window took its renderer with it).
-    if (std::this_thread::get_id() == mainThread_ && renderer_ && sdlWindow_ && !platform::NativeWindowGone(window_) &&
+    if (std::this_thread::get_id() == mainThread_ && renderer_ && sdlWindow_ &&
         platform::SDLWindowFromHWND(window_) == sdlWindow_ && SDL_GetRenderer(sdlWindow_) == renderer_) {
         if (texture_)
             SDL_DestroyTexture(texture_);
@@ -104,7 +104,7 @@ void FramePresenter::Upload()
         return;
     }
     SDL_Window* window = platform::SDLWindowFromHWND(window_);
-    if (!window || platform::NativeWindowGone(window_)) {
+    if (!window) {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_ = false;
         return;

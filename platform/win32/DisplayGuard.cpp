@@ -72,7 +72,6 @@ bool TranslateNativeEvent(const SDL_Event& event)
             if (SDL_GetWindowWMInfo(record.sdl, &info) && info.subsystem == SDL_SYSWM_X11 &&
                 info.info.x11.window == x.xdestroywindow.window) {
                 gone = record.handle;
-                record.nativeGone = true;
                 break;
             }
         }

@@ -10,13 +10,6 @@ SDL_Window* SDLWindowFromHWND(HWND window)
     return record ? record->sdl : nullptr;
 }
 
-bool NativeWindowGone(HWND window)
-{
-    std::lock_guard<std::mutex> lock(Windows().mutex);
-    WindowRecord* record = FindWindowRecord(window);
-    return record && record->nativeGone;
-}
-
 bool GetWindowClientSize(HWND window, int* width, int* height)
 {
     std::lock_guard<std::mutex> lock(Windows().mutex);

@@ -8,8 +8,6 @@ struct SDL_Window;
 namespace platform {
 // The SDL window behind a window handle; null for an unknown handle or one without a window.
 SDL_Window* SDLWindowFromHWND(HWND window);
-// True once another program destroyed the window's native window (presenting into it would hang).
-bool NativeWindowGone(HWND window);
 // The client size of a window in pixels; false for an unknown handle.
 bool GetWindowClientSize(HWND window, int* width, int* height);
 } // namespace platform

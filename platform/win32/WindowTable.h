@@ -54,8 +54,6 @@ struct WindowRecord {
     bool maximized = false;
     bool needsPaint = false;
     bool destroying = false;
-    // Another program destroyed the native window: nothing may be drawn into it any more.
-    bool nativeGone = false;
     LONG_PTR userData = 0;
     std::vector<WindowTimer> timers;
 };
