@@ -1,5 +1,7 @@
 #include "game/MyGameApp.h"
 
+#include "game/GameScreens.h"
+
 #include "engine/content/ContentTables.h"
 #include "engine/menus/TitleScreen.h"
 #include "game/data/ArtTiles.h"
@@ -30,6 +32,7 @@ MyGameApp::MyGameApp() : GameApp("Ovelindra 3", "v1.1", 800, 600)
 {
     saveOnExit = true;
     SetProfileHost(&profileHost);
+    InstallGameScreens();
 }
 
 MyGameApp::~MyGameApp()
