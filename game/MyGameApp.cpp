@@ -1,9 +1,8 @@
 #include "game/MyGameApp.h"
 
-#include "game/GameScreens.h"
-
 #include "engine/content/ContentTables.h"
 #include "engine/menus/TitleScreen.h"
+#include "game/GameScreens.h"
 #include "game/data/ArtTiles.h"
 #include "game/data/GameDataLoader.h"
 #include "game/data/GameTables.h"
