@@ -8,15 +8,10 @@
 #include "engine/widgets/AnimationWidget.h"
 #include "framework/StringUtils.h"
 #include "game/GameScreens.h"
-#include "game/MyGameApp.h"
 #include "game/data/ProfileRecord.h"
 #include "graphics/Image.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
-#include "sound/MusicInterface.h"
-#include "tests/engine/ContentTablesReset.h"
-#include "tests/game/data/GameDataFixture.h"
 #include "tests/game/grids/PlayGridFixture.h"
+#include "tests/game/menus/MenuAppFixture.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/WidgetManager.h"
 
@@ -29,13 +24,6 @@ namespace menustest {
 using gridtest::Statement;
 using Log = std::vector<std::string>;
 
-class FrontMenusApp : public MyGameApp {
-public:
-    FrontMenusApp() { windowed = 1; }
-    bool KeepCurrentDirectory(const char*) override { return true; }
-    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
-};
-
 class FakeBoard : public Board {
 public:
     explicit FakeBoard(Log* events) : log(events) { deleteWhenRemoved = 0; }
@@ -45,7 +33,7 @@ public:
     Log* log;
 };
 
-class FrontMenusTest : public gamedatatest::GameDataTest {
+class FrontMenusTest : public menutest::MenuAppTest<menutest::MenuTestApp> {
 protected:
     static constexpr int kMainSets = 6;
     static constexpr int kExtraSets = 3;
@@ -53,9 +41,7 @@ protected:
 
     void SetUp() override
     {
-        GameDataTest::SetUp();
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
+        MenuAppTest::SetUp();
         for (int mode = 0; mode < kModeCount; ++mode) {
             const int sets = mode == 0 ? kMainSets : kExtraSets;
             for (int i = 0; i < sets; ++i) {
@@ -70,8 +56,6 @@ protected:
             }
         }
         gPuzzleFileLoaded = true; // the profiles are saved only over loaded puzzles
-        app = std::make_unique<FrontMenusApp>();
-        app->profilesFolder = host.folder;
         app->board = &board;
         gGameScreens = FakeScreens();
         ProfileManager profiles;
@@ -82,15 +66,6 @@ protected:
         for (int i = 0; i < kMainSets; ++i)
             AddImage(L"map_m" + std::to_wstring(i) + L"Up", 60, 40);
         AddImage(L"map_m2_large", 200, 100);
-    }
-
-    void TearDown() override
-    {
-        app.reset();
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        GameDataTest::TearDown();
     }
 
     GameScreens FakeScreens()
@@ -196,7 +171,6 @@ protected:
         app->widgetManager->MouseUp(x, y, 1);
     }
 
-    std::unique_ptr<FrontMenusApp> app;
     Log log;
     FakeBoard board{&log};
     ProfileState* state = nullptr;
