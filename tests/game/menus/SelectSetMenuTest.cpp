@@ -3,6 +3,7 @@
 #include "game/menus/SelectSetMenu.h"
 
 #include "graphics/Graphics.h"
+#include "sound/MusicInterface.h"
 #include "tests/game/menus/FrontMenusFixture.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "tests/graphics/RecordingImage.h"
@@ -77,10 +78,19 @@ TEST_F(SelectSetMenuTest, SetButtonsInTwoColumnsUpToTheFirstLockedSet)
     }
 }
 
-TEST_F(SelectSetMenuTest, TheTitleBackgroundIsBehindEverything)
+TEST_F(SelectSetMenuTest, TheExtraPuzzlesMusicFadesInBehindTheTitleBackground)
 {
+    class FadingMusic : public MusicInterface {
+    public:
+        void FadeIn(int id, int, double, bool) override { fadedIn.push_back(id); }
+        std::vector<int> fadedIn;
+    };
+    auto* music = new FadingMusic(); // the application's from here on
+    app->musicInterface = music;
+    gIntConstants.Set(L"extra_puzzles_music", 7);
     SetUnlocks(1, {1, 1, 1});
     SelectSetMenu* menu = OpenDone();
+    EXPECT_EQ(music->fadedIn, std::vector<int>{7});
     auto* background = dynamic_cast<PassiveWidget*>(menu->widgets.front());
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->image, gImages[L"TitleBackground"]);
