@@ -19,7 +19,7 @@
 #include "platform/win32/MessageBox.h"
 #include "sound/MusicInterface.h"
 #include "tests/engine/ContentTablesReset.h"
-#include "tests/game/data/GameDataFixture.h"
+#include "tests/game/menus/MenuAppFixture.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "tests/graphics/RecordingImage.h"
 #include "widgets/ButtonWidget.h"
@@ -37,11 +37,8 @@
 namespace {
 
 // Stays in the test's folder and notes the screen modes asked for and the sounds played.
-class OptionsTestApp : public MyGameApp {
+class OptionsTestApp : public menutest::MenuTestApp {
 public:
-    OptionsTestApp() { windowed = 1; }
-    bool KeepCurrentDirectory(const char*) override { return true; }
-    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
     void SetScreenMode(bool wantWindowed, bool) override
     {
         screenModes.push_back(wantWindowed);
@@ -74,7 +71,7 @@ Image* Solid(int w, int h)
 
 constexpr int kBeep = 7;
 
-class OptionsMenuTest : public gamedatatest::GameDataTest {
+class OptionsMenuTest : public menutest::MenuAppTest<OptionsTestApp> {
 protected:
     // A 500 x 480 dialog, centred on the 800 x 600 screen at (150, 60); a 200-pixel track, so
     // the sliders start at 250 - 100 + 10 = 160 and the boxes at 120.
@@ -82,11 +79,7 @@ protected:
 
     void SetUp() override
     {
-        GameDataTest::SetUp();
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        app = std::make_unique<OptionsTestApp>();
-        app->profilesFolder = host.folder;
+        MenuAppTest::SetUp();
         ProfileManager profiles;
         ProfileManager::CreateProfile(L"ann");
         gImages.Set(L"Dialog", Solid(500, 480));
@@ -115,15 +108,6 @@ protected:
         app->stretchFullscreen = 0;
         gCurrentProfileState->toggleMode = true;
     }
-    void TearDown() override
-    {
-        app.reset();
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        GameDataTest::TearDown();
-    }
-
     OptionsMenu* Open(const std::wstring& context, int mode = 0, int set = 0)
     {
         auto* menu = new OptionsMenu(context, mode, set, &opener);
@@ -173,7 +157,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<OptionsTestApp> app;
     RecordingOpener opener;
     graphicstest::FixedWidthTestFont* font = nullptr;
 };
