@@ -1,9 +1,22 @@
 #include "game/GameScreens.h"
 
+#include "game/menus/LevelCompleteMenu.h"
+#include "game/menus/LevelFailMenu.h"
+#include "game/menus/LevelIntroMenu.h"
+#include "game/menus/PuzzleSelectMenu.h"
+
 GameScreens gGameScreens;
 
 void InstallGameScreens()
 {
     GameScreens& s = gGameScreens;
-    (void)s;
+    s.puzzleSelect = [](int mode, int set, int highlighted) { return new PuzzleSelectMenu(mode, set, highlighted); };
+    s.levelIntro = [](int mode, int set, int puzzle) { return new LevelIntroMenu(mode, set, puzzle); };
+    s.levelComplete = [](const LevelResult& r, PlayArtGrid* art, bool firstCompletion, bool setFinished) {
+        return new LevelCompleteMenu(r.mode, r.set, r.puzzle, r.seconds, r.mistakes, r.hintsUsed, art, firstCompletion,
+                                     setFinished);
+    };
+    s.levelFail = [](const LevelResult& r) {
+        return new LevelFailMenu(r.mode, r.set, r.puzzle, r.seconds, r.mistakes, r.hintsUsed);
+    };
 }
