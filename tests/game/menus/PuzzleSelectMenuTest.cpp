@@ -8,6 +8,7 @@
 #include "game/grids/SmallArtGrid.h"
 #include "game/menus/PuzzleSelectButton.h"
 #include "game/widgets/IntroAnimation.h"
+#include "tests/game/menus/ContentMenuFixture.h"
 #include "tests/game/menus/SelectMenusFixture.h"
 #include "widgets/ButtonWidget.h"
 
@@ -370,6 +371,63 @@ TEST_F(PuzzleSelectMenuTest, ASetTheModeDoesNotHaveRunsTheDefaultScriptWithEvery
     EXPECT_TRUE(ChildrenOf<IntroAnimation>(menu).empty());
     EXPECT_FALSE(std::filesystem::exists(ProfilesPath()));
     EXPECT_EQ(PuzzleSelectMenu(0, 0, -1).definition->name, L"meadow_select");
+}
+
+} // namespace
+
+namespace {
+
+class ContentSelectApp : public MyGameApp {
+public:
+    ContentSelectApp() { windowed = 1; }
+    bool KeepCurrentDirectory(const char*) override { return true; }
+    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
+};
+
+// The selection of the first set on the bundled pictures and fonts, laid out by a fixture
+// script as the set's own script would.
+using PuzzleSelectMenuContentTest = contenttest::ContentMenuTest<ContentSelectApp>;
+
+TEST_F(PuzzleSelectMenuContentTest, HoveringASolvedPuzzleShowsItsPreviewAndTexts)
+{
+    std::vector<AnimationStatement> layout = {
+        Statement(L"use", {{L"button", L"PuzzleButton"}, {L"center-x", L"0"}, {L"center-y", L"-4"}}),
+        Statement(L"puzzle-pos", {{L"x", L"620"}, {L"y", L"150"}})};
+    for (int i = 0; i < 6; ++i)
+        layout.push_back(Statement(L"add-button", {{L"x", std::to_wstring(60 + 130 * (i % 3))},
+                                                   {L"y", std::to_wstring(150 + 120 * (i / 3))}}));
+    layout.push_back(Statement(L"map-button", {{L"x", L"620"}, {L"y", L"470"}}));
+    layout.push_back(Statement(L"quit-button", {{L"x", L"200"}, {L"y", L"520"}}));
+    layout.push_back(Statement(L"persist"));
+    SetScript(L"meadow_select", layout);
+    SetProgress& progress = gCurrentProfileState->progress[0][0];
+    progress.introduced = true;
+    progress.unlock = 3;
+    progress.puzzles[1] = PuzzleProgress{true, 75};
+
+    auto* menu = new PuzzleSelectMenu(0, 0, -1);
+    Menu::Open(menu);
+    Unpause();
+    menu->SetActive(true);
+    ASSERT_EQ(menu->entries.size(), 6u);
+    const std::vector<uint32_t> plain = Frame();
+
+    ButtonWidget* solved = menu->entries[1].button;
+    app->widgetManager->MouseMove(static_cast<int>(solved->x) + solved->width / 2,
+                                  static_cast<int>(solved->y) + solved->height / 2);
+    const std::vector<uint32_t> hovered = Frame();
+    WritePictureIfAsked(hovered);
+    const Widget* preview = menu->entries[1].preview;
+    ASSERT_TRUE(preview->visible);
+    const int px = static_cast<int>(preview->x), py = static_cast<int>(preview->y);
+    EXPECT_TRUE(Differs(plain, hovered, px, py, preview->width, preview->height));
+    // The label above it, the time and name below it.
+    EXPECT_TRUE(Differs(plain, hovered, px, py - 30, preview->width, 28));
+    EXPECT_TRUE(Differs(plain, hovered, px, py + preview->height + 4, preview->width, 50));
+    // The other buttons are as they were.
+    const Widget* other = menu->entries[2].button;
+    EXPECT_FALSE(Differs(plain, hovered, static_cast<int>(other->x), static_cast<int>(other->y), other->width,
+                         other->height));
 }
 
 } // namespace
