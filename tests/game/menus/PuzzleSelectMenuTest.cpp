@@ -377,16 +377,9 @@ TEST_F(PuzzleSelectMenuTest, ASetTheModeDoesNotHaveRunsTheDefaultScriptWithEvery
 
 namespace {
 
-class ContentSelectApp : public MyGameApp {
-public:
-    ContentSelectApp() { windowed = 1; }
-    bool KeepCurrentDirectory(const char*) override { return true; }
-    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
-};
-
 // The selection of the first set on the bundled pictures and fonts, laid out by a fixture
 // script as the set's own script would.
-using PuzzleSelectMenuContentTest = contenttest::ContentMenuTest<ContentSelectApp>;
+using PuzzleSelectMenuContentTest = contenttest::ContentMenuTest<SelectTestApp>;
 
 TEST_F(PuzzleSelectMenuContentTest, HoveringASolvedPuzzleShowsItsPreviewAndTexts)
 {

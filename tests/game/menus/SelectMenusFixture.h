@@ -43,6 +43,7 @@ public:
 
 class SelectTestApp : public MyGameApp {
 public:
+    SelectTestApp() { windowed = 1; }
     bool KeepCurrentDirectory(const char*) override { return true; }
     MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
     // The menus themselves are shown, so the tests find them on the menu stack.
