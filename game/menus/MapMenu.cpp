@@ -122,9 +122,14 @@ void MapMenu::OnAnimationSignal(int, const std::wstring& message)
         }
         SetInputAndDrawing(WIDGETFLAGS_MOUSE, true);
     } else if (message == L"done-removing") {
-        if (Widget* source = LiveSourceButton())
+        // The map shuts back into the page it came from; a page that closed when the map
+        // opened is opened again, so the player is not left on the bare board.
+        Widget* source = LiveSourceButton();
+        if (source)
             source->SetVisible(true);
         RemoveFromParent();
+        if (!source && sourceButton && gGameApp && gGameApp->board)
+            gGameApp->board->ShowSelectionMenu();
     }
 }
 

@@ -138,9 +138,11 @@ TEST_F(MapMenuTest, OpensOutOfTheSourceButtonWithoutIntroducing)
     EXPECT_EQ(map->flagsMod.removeFlags & (WIDGETFLAGS_DRAW | WIDGETFLAGS_MOUSE), 0);
     EXPECT_TRUE(map->FindObjectByName(L"bg")->visible);
 
+    log.clear();
     map->OnAnimationSignal(opening->serial, L"done-removing");
     EXPECT_TRUE(sourceButton->visible);
     EXPECT_FALSE(IsOpen(map));
+    EXPECT_TRUE(log.empty()); // the page is still there below
 }
 
 TEST_F(MapMenuTest, IntroducesTheNewestCountry)
@@ -206,15 +208,17 @@ TEST_F(MapMenuTest, IntroducingWithoutASourceButtonLeavesTheNewestCountryUsable)
     EXPECT_EQ(log, Log{"puzzle select 0 1 -1"});
 }
 
-TEST_F(MapMenuTest, ASourceScreenThatClosedIsLeftAlone)
+TEST_F(MapMenuTest, ShuttingTheMapAfterItsSourceScreenClosedOpensTheSelectionAgain)
 {
     SetScript(L"introduce_map", {Statement(L"persist")});
     SetUnlocks(0, {1, 0, 0, 0, 0, 0});
     MapMenu* map = Open(new MapMenu(sourceButton, false));
     source->RemoveFromParent();
     app->RunQueuedDeletes(); // the screen and its button are gone
+    log.clear();
     map->OnAnimationSignal(0, L"done-removing");
     EXPECT_FALSE(IsOpen(map));
+    EXPECT_EQ(log, Log{"board selection"});
 }
 
 } // namespace
