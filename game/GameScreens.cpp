@@ -1,9 +1,11 @@
 #include "game/GameScreens.h"
 
+#include "game/menus/PlayPuzzleMenu.h"
+
 GameScreens gGameScreens;
 
 void InstallGameScreens()
 {
     GameScreens& s = gGameScreens;
-    (void)s;
+    s.playPuzzle = [](int m, int st, int p) { return new PlayPuzzleMenu(m, st, p); };
 }

@@ -231,6 +231,34 @@ TEST_F(PlayTileGridEffectsTest, AnExplosionThatEndsAtOnceStillBringsTheFailPanel
     EXPECT_EQ(screen.log, (EventLog{"fail panel"}));
 }
 
+TEST_F(PlayTileGridEffectsTest, TheTilesFlyOnceWhetherTheExplosionSignalsNeverOrTwice)
+{
+    struct Case {
+        const char* what;
+        std::vector<AnimationStatement> script;
+    } cases[] = {
+        {"ends without the signal", {Statement(L"pause", {{L"time", L"3"}})}},
+        {"signals twice", {Statement(L"signal", {{L"message", L"explode"}}), Statement(L"signal", {{L"message", L"explode"}})}},
+    };
+    gGridStats[5].mistakes = 10;
+    for (const Case& c : cases) {
+        gAnimationDefinitions.Set(L"explosion", AnimationDefinition{L"explosion", c.script});
+        screen.log.clear();
+        PlayTileGrid* grid = MakeGrid({"11000", "00000", "00000", "00000", "00001"});
+        auto* hints = new HintMeter(400, 300, 5, false);
+        auto* jar = new MistakeMeter(5, hints);
+        screen.AddWidget(hints);
+        screen.AddWidget(jar);
+        grid->SetTrailTargets(hints, jar);
+        grid->StartExplosion();
+        Steps(10);
+        EXPECT_TRUE(grid->exploded) << c.what;
+        EXPECT_EQ(screen.log, (EventLog{"fail panel"})) << c.what;
+        grid->RemoveFromParent();
+        hints->RemoveFromParent();
+    }
+}
+
 TEST_F(PlayTileGridEffectsTest, TheSpringComesToRestAtHome)
 {
     struct Case {
