@@ -16,6 +16,19 @@
 
 namespace benchscreen {
 
+// The arguments without "--png=PATH", for the benchmark library; the path, or empty.
+inline std::string TakePngOption(int argc, char** argv, std::vector<char*>* rest)
+{
+    std::string png;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--png=", 6) == 0)
+            png = argv[i] + 6;
+        else
+            rest->push_back(argv[i]);
+    }
+    return png;
+}
+
 // The body of a benchmark that copies one width x height frame of 32-bit pixels.
 inline void CopyFrames(benchmark::State& state, int width, int height)
 {

@@ -22,7 +22,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -155,14 +154,8 @@ PlayPuzzleMenu* OpenInPlay()
 
 int main(int argc, char** argv)
 {
-    std::string png;
     std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--png=", 6) == 0)
-            png = argv[i] + 6;
-        else
-            args.push_back(argv[i]);
-    }
+    const std::string png = benchscreen::TakePngOption(argc, argv, &args);
     int count = static_cast<int>(args.size());
 
     // A private folder over the bundled content, so nothing of the user's is read or written.
@@ -212,14 +205,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "play screen set-up failed\n");
             status = 1;
         } else {
-            benchmark::Initialize(&count, args.data());
-            benchratio::RecordingReporter reporter;
-            benchmark::RunSpecifiedBenchmarks(&reporter);
-            benchmark::Shutdown();
-            auto ms = [&](const char* name) {
-                auto it = reporter.realTimes.find(name);
-                return it == reporter.realTimes.end() ? -1.0 : it->second;
-            };
+            const auto times = benchratio::RunAndRecord(&count, args.data());
+            auto ms = [&](const char* name) { return benchratio::TimeOf(times, name); };
             const double draw = ms("BM_PlayScreenDraw");
             const double frame = ms("BM_PlayScreenUpdateAndDraw");
             const double copy = ms("BM_FrameMemcpy");

@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,14 +168,8 @@ BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    std::string png;
     std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--png=", 6) == 0)
-            png = argv[i] + 6;
-        else
-            args.push_back(argv[i]);
-    }
+    const std::string png = benchscreen::TakePngOption(argc, argv, &args);
     int count = static_cast<int>(args.size());
 
     platform::d3d9::SetDesktopMode(kWidth, kHeight, 60);
@@ -199,15 +192,8 @@ int main(int argc, char** argv)
         BuildScene(scene);
         gScene = &scene;
 
-        benchmark::Initialize(&count, args.data());
-        benchratio::RecordingReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-
-        auto ms = [&](const char* name) {
-            auto it = reporter.realTimes.find(name);
-            return it == reporter.realTimes.end() ? -1.0 : it->second;
-        };
+        const auto times = benchratio::RunAndRecord(&count, args.data());
+        auto ms = [&](const char* name) { return benchratio::TimeOf(times, name); };
         double batched = ms("BM_FrameBatched");
         double unbatched = ms("BM_FrameUnbatched");
         double copy = ms("BM_FrameMemcpy");

@@ -593,6 +593,10 @@ TEST_F(PlayPuzzleMenuTest, SolvingTheLastOpenPuzzleUnlocksWhatFollows)
     EXPECT_FALSE(replay->firstCompletion);
     EXPECT_TRUE(replay->setFinished);
     EXPECT_EQ(log, (Log{"notice completed_final_extra_puzzle_set menu"}));
+    EXPECT_TRUE(replay->pauseWhenInactive);
+    // Back from the notice the reveal goes on under the next one.
+    replay->OnGotFocus();
+    EXPECT_FALSE(replay->pauseWhenInactive);
 }
 
 TEST_F(PlayPuzzleMenuTest, RecordsWithoutExtraPuzzlesOrAProfileEntryForTheSet)
