@@ -19,6 +19,7 @@
 #include "platform/win32/MessageBox.h"
 #include "sound/MusicInterface.h"
 #include "tests/engine/ContentTablesReset.h"
+#include "tests/game/BundledContentFolder.h"
 #include "tests/game/data/GameDataFixture.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "tests/graphics/RecordingImage.h"
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -454,23 +454,12 @@ protected:
     void SetUp() override
     {
         GameDataTest::SetUp();
-        previous = std::filesystem::current_path();
-        folder = ovltest::TempRoot() + "/options-content";
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        std::filesystem::create_directories(folder);
-        for (const char* part : {"properties", "images", "fonts", "sounds", "music"})
-            std::filesystem::create_directory_symlink(ovltest::SourcePath(std::string("content/") + part),
-                                                      folder + "/" + part);
-        std::filesystem::current_path(folder);
+        folder = std::make_unique<gametest::BundledContentFolder>("options-content");
         platform::SetCommandLineArgs({"ovelindra"});
         platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
         app = std::make_unique<OptionsTestApp>();
         app->profilesFolder = host.folder;
-        app->showLogo = false;
-        app->Init();
-        app->StartLoadingThread();
-        app->WaitForLoadingThread();
+        gametest::BundledContentFolder::Load(*app);
         ProfileManager::CreateProfile(L"ann");
     }
     void TearDown() override
@@ -479,7 +468,7 @@ protected:
         enginetest::ClearContentTables();
         platform::SetCommandLineArgs({});
         platform::SetMessageBoxHook(nullptr);
-        std::filesystem::current_path(previous);
+        folder.reset();
         GameDataTest::TearDown();
     }
 
@@ -512,8 +501,7 @@ protected:
         return false;
     }
 
-    std::filesystem::path previous;
-    std::string folder;
+    std::unique_ptr<gametest::BundledContentFolder> folder;
     std::unique_ptr<OptionsTestApp> app;
 };
 

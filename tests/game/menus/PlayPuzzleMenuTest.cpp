@@ -23,6 +23,7 @@
 #include "platform/win32/MessageBox.h"
 #include "sound/MusicInterface.h"
 #include "tests/engine/ContentTablesReset.h"
+#include "tests/game/BundledContentFolder.h"
 #include "tests/game/data/GameDataFixture.h"
 #include "tests/game/grids/PlayGridFixture.h"
 #include "tests/graphics/FixedWidthTestFont.h"
@@ -86,7 +87,9 @@ const std::vector<std::string> kCorners = {"10000", "00000", "00000", "00000", "
 // Every line has a clue: nothing is revealed before play.
 const std::vector<std::string> kDiagonal = {"10000", "01000", "00100", "00010", "00001"};
 
-class PlayPuzzleMenuTest : public gamedatatest::GameDataTest {
+// The test application, with the screens' table, the random sources, the command line and
+// the message boxes given back afterwards.
+class PlayAppTest : public gamedatatest::GameDataTest {
 protected:
     void SetUp() override
     {
@@ -95,8 +98,35 @@ protected:
         savedRandom = gRandom;
         platform::SetCommandLineArgs({"ovelindra"});
         platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
+    }
+    void MakeApp()
+    {
         app = std::make_unique<PlayTestApp>();
         app->profilesFolder = host.folder;
+    }
+    void TearDown() override
+    {
+        app.reset();
+        gGameScreens = savedScreens;
+        gRandom = savedRandom;
+        std::srand(1);
+        enginetest::ClearContentTables();
+        platform::SetCommandLineArgs({});
+        platform::SetMessageBoxHook(nullptr);
+        GameDataTest::TearDown();
+    }
+
+    std::unique_ptr<PlayTestApp> app;
+    GameScreens savedScreens;
+    RandomGenerator savedRandom;
+};
+
+class PlayPuzzleMenuTest : public PlayAppTest {
+protected:
+    void SetUp() override
+    {
+        PlayAppTest::SetUp();
+        MakeApp();
         notices.log = &log;
         app->noticeMenuFactory = &notices;
         gPlayStarts = 0;
@@ -158,18 +188,6 @@ protected:
         Content({{"meadow", {kCorners, kCorners, kCorners, kCorners}}, {"coast", {kCorners, kCorners}},
                  {"dunes", {kCorners, kCorners}}},
                 {{"curios", {kCorners, kCorners}}, {"festival", {kCorners, kCorners}}});
-    }
-
-    void TearDown() override
-    {
-        app.reset();
-        gGameScreens = savedScreens;
-        gRandom = savedRandom;
-        std::srand(1);
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        GameDataTest::TearDown();
     }
 
     using SetRows = std::pair<std::string, std::vector<std::vector<std::string>>>;
@@ -259,9 +277,6 @@ protected:
         return std::find(menu->hudWidgets.begin(), menu->hudWidgets.end(), w) != menu->hudWidgets.end();
     }
 
-    std::unique_ptr<PlayTestApp> app;
-    GameScreens savedScreens;
-    RandomGenerator savedRandom;
     FakeNotices notices;
     Log log;
     graphicstest::FixedWidthTestFont* small = nullptr;
@@ -775,6 +790,68 @@ TEST_F(PlayPuzzleMenuTest, ACursorWhoseScriptEndedLeavesTheGrid)
     menu->grid->shovelSelected = true;
     menu->grid->OnMouseEnter();
     EXPECT_EQ(menu->grid->ChosenCursor(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The screen on the bundled content as the game loads it: its pictures are there and a puzzle
+// plays from its start to the level-complete panel, whatever the content's scripts take.
+class PlayPuzzleMenuContentTest : public PlayAppTest {
+protected:
+    void SetUp() override
+    {
+        PlayAppTest::SetUp();
+        folder = std::make_unique<gametest::BundledContentFolder>("play-content");
+        MakeApp();
+        gametest::BundledContentFolder::Load(*app);
+        ProfileManager::CreateProfile(L"ann");
+        gGameScreens.levelComplete = [this](const LevelResult&, PlayArtGrid*, bool, bool) {
+            ++panels;
+            return nullptr;
+        };
+    }
+    void TearDown() override
+    {
+        app.reset();
+        folder.reset();
+        PlayAppTest::TearDown();
+    }
+
+    std::unique_ptr<gametest::BundledContentFolder> folder;
+    int panels = 0;
+};
+
+TEST_F(PlayPuzzleMenuContentTest, APuzzleOfTheBundledContentPlaysToItsPanel)
+{
+    ASSERT_FALSE(gPuzzles[0].empty());
+    ASSERT_GT(gPuzzles[0][0].size(), 3u);
+    for (const wchar_t* name : {L"hud_box", L"time_placard", L"brushcursor_button", L"shovelcursor_button",
+                                L"cursor_buttonoutline", L"jar_back", L"jar_front"})
+        EXPECT_NE(gImages[name], nullptr) << Text(name);
+    auto* menu = new PlayPuzzleMenu(0, 0, 3);
+    Menu::Open(menu);
+    // The headless window never has the focus that would unpause the game.
+    while (app->pauseCount > 0)
+        app->SetAppPaused(false);
+    menu->SetActive(true);
+    for (int i = 0; i < 5000 && menu->playState != PlayPuzzleMenu::Playing; ++i) {
+        app->widgetManager->UpdateTick();
+        app->widgetManager->UpdateFrameFraction(1.0f);
+    }
+    ASSERT_EQ(menu->playState, PlayPuzzleMenu::Playing);
+    EXPECT_EQ(menu->hudWidgets[0]->x, 800 - gImages[L"hud_box"]->width);
+    EXPECT_GT(menu->tools[1].button->width, 0);
+    EXPECT_EQ(Text(menu->label), "Puzzle 1-D");
+    for (wchar_t c : std::wstring(L"mirtosel"))
+        menu->OnKeyChar(c);
+    for (int i = 0; i < 5000 && menu->playState != PlayPuzzleMenu::Done; ++i) {
+        app->widgetManager->UpdateTick();
+        app->widgetManager->UpdateFrameFraction(1.0f);
+    }
+    EXPECT_EQ(menu->playState, PlayPuzzleMenu::Done);
+    EXPECT_EQ(panels, 1);
 }
 
 } // namespace
