@@ -21,21 +21,35 @@ public:
     }
 };
 
+// Runs the registered benchmarks: each one's real time per iteration by name.
+inline std::map<std::string, double> RunAndRecord(int* argc, char** argv)
+{
+    benchmark::Initialize(argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.realTimes;
+}
+
+// The real time of a benchmark that ran, else -1.
+inline double TimeOf(const std::map<std::string, double>& times, const std::string& name)
+{
+    auto it = times.find(name);
+    return it == times.end() ? -1.0 : it->second;
+}
+
 // numerator / denominator, printed as "label: ratio (target)"; 1 when a run is missing.
 inline int RunAndPrintRatio(int argc, char** argv, const std::string& numerator,
                             const std::string& denominator, const char* label, double target)
 {
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto a = reporter.realTimes.find(numerator);
-    auto b = reporter.realTimes.find(denominator);
-    if (a == reporter.realTimes.end() || b == reporter.realTimes.end() || b->second <= 0) {
+    const auto times = RunAndRecord(&argc, argv);
+    const double a = TimeOf(times, numerator);
+    const double b = TimeOf(times, denominator);
+    if (a < 0 || b <= 0) {
         std::printf("%s: not measured\n", label);
         return 1;
     }
-    double ratio = a->second / b->second;
+    double ratio = a / b;
     std::printf("%s: %.2f (target at most %.1f) %s\n", label, ratio, target, ratio <= target ? "ok" : "MISSED");
     return 0;
 }

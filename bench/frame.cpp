@@ -2,12 +2,11 @@
 // software device, batched and unbatched, against a memcpy of one frame's bytes.
 // "--png=PATH" also writes the batched frame as a picture.
 #include "bench/BenchRatio.h"
+#include "bench/FrameBench.h"
 #include "framework/ZarnAppBase.h"
 #include "graphics/D3DInterface.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#include "graphics/ImageData.h"
-#include "graphics/PngFile.h"
 #include "platform/d3d9/TestControls.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 
@@ -15,7 +14,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,48 +161,15 @@ void BM_FrameUnbatched(benchmark::State& state)
 }
 BENCHMARK(BM_FrameUnbatched)->Unit(benchmark::kMillisecond);
 
-void BM_FrameMemcpy(benchmark::State& state)
-{
-    std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight, 0x12345678u);
-    std::vector<uint32_t> to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * 4);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-}
+void BM_FrameMemcpy(benchmark::State& state) { benchscreen::CopyFrames(state, kWidth, kHeight); }
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond);
-
-bool WriteScreen(const std::string& path)
-{
-    Image* screen = gD3D->screenImage;
-    // The screen image keeps its content on the device only: copy it out through a capture.
-    std::unique_ptr<Image> capture(gD3D->CaptureScreen());
-    if (!capture)
-        return false;
-    uint32_t* bits = capture->GetBits();
-    if (!bits)
-        return false;
-    ImageData data;
-    data.width = screen->width;
-    data.height = screen->height;
-    data.bits = AllocateImageBits(data.width, data.height);
-    std::memcpy(data.bits, bits, static_cast<size_t>(data.width) * data.height * 4);
-    return WritePNGImage(path, &data);
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string png;
     std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--png=", 6) == 0)
-            png = argv[i] + 6;
-        else
-            args.push_back(argv[i]);
-    }
+    const std::string png = benchscreen::TakePngOption(argc, argv, &args);
     int count = static_cast<int>(args.size());
 
     platform::d3d9::SetDesktopMode(kWidth, kHeight, 60);
@@ -227,15 +192,8 @@ int main(int argc, char** argv)
         BuildScene(scene);
         gScene = &scene;
 
-        benchmark::Initialize(&count, args.data());
-        benchratio::RecordingReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-
-        auto ms = [&](const char* name) {
-            auto it = reporter.realTimes.find(name);
-            return it == reporter.realTimes.end() ? -1.0 : it->second;
-        };
+        const auto times = benchratio::RunAndRecord(&count, args.data());
+        auto ms = [&](const char* name) { return benchratio::TimeOf(times, name); };
         double batched = ms("BM_FrameBatched");
         double unbatched = ms("BM_FrameUnbatched");
         double copy = ms("BM_FrameMemcpy");
@@ -255,7 +213,7 @@ int main(int argc, char** argv)
             for (bool batchedFrame : {true, false}) {
                 std::string path = batchedFrame ? png : png + ".unbatched.png";
                 DrawFrame(scene, gD3D->screenImage, batchedFrame);
-                if (!WriteScreen(path)) {
+                if (!benchscreen::WriteScreen(gD3D, path)) {
                     std::fprintf(stderr, "cannot write %s\n", path.c_str());
                     status = 1;
                 } else {

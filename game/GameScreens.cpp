@@ -7,6 +7,7 @@
 #include "game/menus/LevelIntroMenu.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/MapMenu.h"
+#include "game/menus/PlayPuzzleMenu.h"
 #include "game/menus/PuzzleSelectMenu.h"
 #include "game/menus/SelectSetMenu.h"
 
@@ -29,4 +30,5 @@ void InstallGameScreens()
     s.levelFail = [](const LevelResult& r) {
         return new LevelFailMenu(r.mode, r.set, r.puzzle, r.seconds, r.mistakes, r.hintsUsed);
     };
+    s.playPuzzle = [](int m, int st, int p) { return new PlayPuzzleMenu(m, st, p); };
 }

@@ -382,8 +382,12 @@ void PlayTileGrid::OnAnimationComplete(int id)
         Arrive(id);
         return;
     }
-    if (explosion && explosion->serial == id)
+    if (explosion && explosion->serial == id) {
         explosion = nullptr;
+        // An explosion that ended without its signal still ends the lost puzzle.
+        if (!exploded)
+            OnAnimationSignal(id, L"explode");
+    }
     // A cell or number animation that ended instead of persisting is at rest, and gone.
     if (pendingCellAnimations.count(id) || pendingClueNumbers.count(id)) {
         OnAnimationPersist(id);

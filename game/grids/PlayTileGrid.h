@@ -59,6 +59,7 @@ public:
     std::vector<AnimationWidget*> clueNumberWidgets;
     Color highlightColor;
     Widget* explosion = nullptr; // made by the mistake jar, added to the play screen
+    bool exploded = false;       // the tiles have flown
     bool springing = false;
     int32_t homeX = 0, homeY = 0;
     double velocityX = 0, velocityY = 0;

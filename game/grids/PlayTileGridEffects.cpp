@@ -238,8 +238,10 @@ void PlayTileGrid::StartExplosion()
 
 void PlayTileGrid::OnAnimationSignal(int, const std::wstring& text)
 {
-    if (text != L"explode")
+    // A second signal would throw tiles that are gone and ask for the panel again.
+    if (text != L"explode" || exploded)
         return;
+    exploded = true;
     springing = true;
     homeX = static_cast<int32_t>(x);
     homeY = static_cast<int32_t>(y);

@@ -14,7 +14,25 @@ using namespace gridtest;
 
 namespace {
 
-using PlayTileGridEffectsTest = PlayGridTest;
+class PlayTileGridEffectsTest : public PlayGridTest {
+protected:
+    // A grid over the rows with both jars on the screen as its trail targets.
+    PlayTileGrid* MakeGridWithJars(const std::vector<std::string>& rows, HintMeter** hintsOut = nullptr,
+                                   MistakeMeter** jarOut = nullptr)
+    {
+        PlayTileGrid* grid = MakeGrid(rows);
+        auto* hints = new HintMeter(400, 300, 5, false);
+        auto* jar = new MistakeMeter(5, hints);
+        screen.AddWidget(hints);
+        screen.AddWidget(jar);
+        grid->SetTrailTargets(hints, jar);
+        if (hintsOut)
+            *hintsOut = hints;
+        if (jarOut)
+            *jarOut = jar;
+        return grid;
+    }
+};
 
 TEST_F(PlayTileGridEffectsTest, CellAnimationsRestWhenTheyPersistOrEnd)
 {
@@ -166,12 +184,9 @@ TEST_F(PlayTileGridEffectsTest, AFailedPuzzleSendsItsRevealedSolidTilesFlying)
 {
     gGridStats[5].mistakes = 10;
     gAnimationDefinitions.Set(L"explosion", AnimationDefinition{L"explosion", {Statement(L"persist")}});
-    PlayTileGrid* grid = MakeGrid({"11000", "00000", "00000", "00000", "00001"});
-    auto* hints = new HintMeter(400, 300, 5, false);
-    auto* jar = new MistakeMeter(5, hints);
-    screen.AddWidget(hints);
-    screen.AddWidget(jar);
-    grid->SetTrailTargets(hints, jar);
+    HintMeter* hints = nullptr;
+    MistakeMeter* jar = nullptr;
+    PlayTileGrid* grid = MakeGridWithJars({"11000", "00000", "00000", "00000", "00001"}, &hints, &jar);
     Line(grid, 0, 0, 2, 0); // two tiles and a hole brushed by mistake
     Line(grid, 0, 1, 0, 1, -1); // a hole dug
     for (int x : {0, 1, 2}) {
@@ -219,16 +234,35 @@ TEST_F(PlayTileGridEffectsTest, AFailedPuzzleSendsItsRevealedSolidTilesFlying)
 TEST_F(PlayTileGridEffectsTest, AnExplosionThatEndsAtOnceStillBringsTheFailPanel)
 {
     gGridStats[5].mistakes = 10;
-    PlayTileGrid* grid = MakeGrid({"11000", "00000", "00000", "00000", "00001"});
-    auto* hints = new HintMeter(400, 300, 5, false);
-    auto* jar = new MistakeMeter(5, hints);
-    screen.AddWidget(hints);
-    screen.AddWidget(jar);
-    grid->SetTrailTargets(hints, jar);
+    PlayTileGrid* grid = MakeGridWithJars({"11000", "00000", "00000", "00000", "00001"});
     grid->StartExplosion(); // "explosion" is not defined
     EXPECT_EQ(grid->explosion, nullptr);
     EXPECT_TRUE(grid->springing);
     EXPECT_EQ(screen.log, (EventLog{"fail panel"}));
+}
+
+TEST_F(PlayTileGridEffectsTest, TheTilesFlyOnceWhetherTheExplosionSignalsNeverOrTwice)
+{
+    struct Case {
+        const char* what;
+        std::vector<AnimationStatement> script;
+    } cases[] = {
+        {"ends without the signal", {Statement(L"pause", {{L"time", L"3"}})}},
+        {"signals twice", {Statement(L"signal", {{L"message", L"explode"}}), Statement(L"signal", {{L"message", L"explode"}})}},
+    };
+    gGridStats[5].mistakes = 10;
+    for (const Case& c : cases) {
+        gAnimationDefinitions.Set(L"explosion", AnimationDefinition{L"explosion", c.script});
+        screen.log.clear();
+        HintMeter* hints = nullptr;
+        PlayTileGrid* grid = MakeGridWithJars({"11000", "00000", "00000", "00000", "00001"}, &hints);
+        grid->StartExplosion();
+        Steps(10);
+        EXPECT_TRUE(grid->exploded) << c.what;
+        EXPECT_EQ(screen.log, (EventLog{"fail panel"})) << c.what;
+        grid->RemoveFromParent();
+        hints->RemoveFromParent();
+    }
 }
 
 TEST_F(PlayTileGridEffectsTest, TheSpringComesToRestAtHome)

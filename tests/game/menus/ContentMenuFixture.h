@@ -11,6 +11,7 @@
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/MessageBox.h"
 #include "tests/engine/ContentTablesReset.h"
+#include "tests/game/BundledContentFolder.h"
 #include "tests/game/data/GameDataFixture.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
@@ -32,23 +33,12 @@ protected:
     void SetUp() override
     {
         GameDataTest::SetUp();
-        previous = std::filesystem::current_path();
-        folder = ovltest::TempRoot() + "/menu-content";
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        std::filesystem::create_directories(folder);
-        for (const char* part : {"properties", "images", "fonts", "sounds", "music"})
-            std::filesystem::create_directory_symlink(ovltest::SourcePath(std::string("content/") + part),
-                                                      folder + "/" + part);
-        std::filesystem::current_path(folder);
+        folder = std::make_unique<gametest::BundledContentFolder>("menu-content");
         platform::SetCommandLineArgs({"ovelindra"});
         platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
         app = std::make_unique<App>();
         app->profilesFolder = host.folder;
-        app->showLogo = false;
-        app->Init();
-        app->StartLoadingThread();
-        app->WaitForLoadingThread();
+        gametest::BundledContentFolder::Load(*app);
         ProfileManager::CreateProfile(L"ann");
     }
     void TearDown() override
@@ -57,7 +47,7 @@ protected:
         enginetest::ClearContentTables();
         platform::SetCommandLineArgs({});
         platform::SetMessageBoxHook(nullptr);
-        std::filesystem::current_path(previous);
+        folder.reset();
         GameDataTest::TearDown();
     }
 
@@ -116,8 +106,7 @@ protected:
         EXPECT_TRUE(WritePNGImage(path, &data));
     }
 
-    std::filesystem::path previous;
-    std::string folder;
+    std::unique_ptr<gametest::BundledContentFolder> folder;
     std::unique_ptr<App> app;
 };
 
