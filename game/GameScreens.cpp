@@ -1,9 +1,11 @@
 #include "game/GameScreens.h"
 
+#include "game/menus/PlayerSelectMenu.h"
+
 GameScreens gGameScreens;
 
 void InstallGameScreens()
 {
     GameScreens& s = gGameScreens;
-    (void)s;
+    s.playerSelect = [] { return new PlayerSelectMenu(); };
 }

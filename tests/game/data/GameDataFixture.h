@@ -1,8 +1,10 @@
 #pragma once
 // Shared by the game-data tests: every game table, the profiles and the content entries the
 // loaders touch start empty and are emptied again; the profiles live in a private folder and
-// the debug output is collected.
+// the debug output is collected. The screens' table, which every game application fills, is
+// restored.
 #include "engine/content/ContentTables.h"
+#include "game/GameScreens.h"
 #include "game/data/ArtTiles.h"
 #include "game/data/GameTables.h"
 #include "game/data/ProfileHost.h"
@@ -37,6 +39,7 @@ class GameDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        savedScreens = gGameScreens;
         Reset();
         std::error_code ignored;
         std::filesystem::remove_all("properties", ignored);
@@ -51,6 +54,7 @@ protected:
         platform::SetDebugOutputHook({});
         SetProfileHost(nullptr);
         Reset();
+        gGameScreens = savedScreens;
     }
 
     static void Reset()
@@ -79,6 +83,7 @@ protected:
 
     TestProfileHost host;
     std::string debug;
+    GameScreens savedScreens;
 };
 
 } // namespace gamedatatest
