@@ -13,13 +13,12 @@
 #include "graphics/D3DInterface.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#include "graphics/ImageData.h"
-#include "graphics/PngFile.h"
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/MessageBox.h"
 #include "sound/MusicInterface.h"
 #include "tests/engine/ContentTablesReset.h"
 #include "tests/game/data/GameDataFixture.h"
+#include "tests/game/menus/BundledContentFixture.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "tests/graphics/RecordingImage.h"
 #include "widgets/ButtonWidget.h"
@@ -446,57 +445,14 @@ TEST_F(OptionsMenuTest, CancellingTheConfirmationKeepsThePuzzle)
 
 namespace {
 
-// The dialog with the bundled pictures, fonts and texts, loaded by the game itself from a
-// folder that links to the content, and drawn through the application's widget trees.
-// OVL_CONTENT_PICTURE names a PNG file to write the full-screen frame to.
-class OptionsMenuContentTest : public gamedatatest::GameDataTest {
+// The dialog with the bundled pictures, fonts and texts, drawn through the application's
+// widget trees. OVL_CONTENT_PICTURE names a PNG file to write the full-screen frame to.
+class OptionsMenuContentTest : public bundledtest::BundledContentTest<OptionsTestApp> {
 protected:
     void SetUp() override
     {
-        GameDataTest::SetUp();
-        previous = std::filesystem::current_path();
-        folder = ovltest::TempRoot() + "/options-content";
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        std::filesystem::create_directories(folder);
-        for (const char* part : {"properties", "images", "fonts", "sounds", "music"})
-            std::filesystem::create_directory_symlink(ovltest::SourcePath(std::string("content/") + part),
-                                                      folder + "/" + part);
-        std::filesystem::current_path(folder);
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        app = std::make_unique<OptionsTestApp>();
-        app->profilesFolder = host.folder;
-        app->showLogo = false;
-        app->Init();
-        app->StartLoadingThread();
-        app->WaitForLoadingThread();
+        BundledContentTest::SetUp();
         ProfileManager::CreateProfile(L"ann");
-    }
-    void TearDown() override
-    {
-        app.reset();
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        std::filesystem::current_path(previous);
-        GameDataTest::TearDown();
-    }
-
-    std::vector<uint32_t> Frame()
-    {
-        for (int i = 0; i < 200; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
-        Image target(false);
-        target.Create(app->width, app->height);
-        {
-            Graphics g(&target);
-            app->widgetManager->DrawWidgetsTo(&g);
-        }
-        const uint32_t* bits = target.GetBits();
-        return std::vector<uint32_t>(bits, bits + static_cast<size_t>(app->width) * app->height);
     }
 
     // Whether any pixel of a rectangle of the dialog differs between two frames.
@@ -511,10 +467,6 @@ protected:
             }
         return false;
     }
-
-    std::filesystem::path previous;
-    std::string folder;
-    std::unique_ptr<OptionsTestApp> app;
 };
 
 TEST_F(OptionsMenuContentTest, GoingWindowedLeavesOnlyTheFullScreenRowsChanged)
@@ -531,14 +483,7 @@ TEST_F(OptionsMenuContentTest, GoingWindowedLeavesOnlyTheFullScreenRowsChanged)
     ASSERT_GT(menu->musicSlider->width, 0);
     const std::vector<uint32_t> full = Frame();
     ASSERT_TRUE(menu->manager);
-    if (const char* path = std::getenv("OVL_CONTENT_PICTURE")) {
-        ImageData data;
-        data.width = app->width;
-        data.height = app->height;
-        data.bits = AllocateImageBits(data.width, data.height);
-        std::copy(full.begin(), full.end(), data.bits);
-        EXPECT_TRUE(WritePNGImage(path, &data));
-    }
+    WritePicture(std::getenv("OVL_CONTENT_PICTURE"), full);
 
     menu->fullScreenBox->SetChecked(false, true);
     const std::vector<uint32_t> windowed = Frame();

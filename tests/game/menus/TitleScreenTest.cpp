@@ -7,6 +7,7 @@
 #include "game/MyBoard.h"
 #include "graphics/Graphics.h"
 #include "tests/graphics/RecordingImage.h"
+#include "tests/game/menus/BundledContentFixture.h"
 #include "tests/game/menus/FrontEndFixture.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
@@ -261,6 +262,64 @@ TEST_F(TitleScreenTest, EnterOrOkMakesTheFirstProfileAndLeavesForTheBoard)
         std::error_code ignored;
         std::filesystem::remove(ProfilesPath(), ignored);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The title screen with the bundled pictures. OVL_TITLE_PICTURE names a PNG file for the
+// frame at half the loading, with ".play.png" added for the frame with the play button.
+class TitleScreenContentTest : public bundledtest::BundledContentTest<FrontEndApp> {
+protected:
+    void TearDown() override
+    {
+        if (app)
+            app->loadingStepsDone = app->loadingStepsTotal;
+        BundledContentTest::TearDown();
+    }
+    std::vector<uint32_t> FrameAt(int steps)
+    {
+        app->loadingStepsDone = steps;
+        return Frame(1);
+    }
+};
+
+TEST_F(TitleScreenContentTest, LoadingBarFillsInPlaceFromTheLeft)
+{
+    // Loaded but not yet handed over: the title screen still shows its bar.
+    auto* title = dynamic_cast<MyTitleScreen*>(app->titleScreen);
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->playButton, nullptr);
+    Image* top = gImages[L"Loadingbar_Top"];
+    ASSERT_NE(top, nullptr);
+    const int total = app->loadingStepsTotal;
+    ASSERT_GE(total, 2);
+    const std::vector<uint32_t> empty = FrameAt(0), half = FrameAt(total / 2), full = FrameAt(total);
+    const char* picture = std::getenv("OVL_TITLE_PICTURE");
+    WritePicture(picture, half);
+
+    const int left = (app->width - top->width) / 2;
+    const int cut = left + static_cast<int>(static_cast<double>(total / 2) / total * top->width);
+    bool filled = false;
+    for (int y = 0; y < app->height; ++y)
+        for (int x = 0; x < app->width; ++x) {
+            const size_t at = static_cast<size_t>(y) * app->width + x;
+            const bool inBar = x >= left && x < left + top->width && y >= 450 && y < 450 + top->height;
+            if (!inBar)
+                ASSERT_EQ(empty[at], full[at]) << x << "," << y;
+            filled = filled || empty[at] != full[at];
+            ASSERT_EQ(half[at], x < cut ? full[at] : empty[at]) << x << "," << y;
+        }
+    EXPECT_TRUE(filled);
+
+    // Handed over, the play button takes the bar's place.
+    app->RunUpdateTick();
+    ASSERT_NE(title->playButton, nullptr);
+    const std::vector<uint32_t> ready = Frame();
+    if (picture)
+        WritePicture((std::string(picture) + ".play.png").c_str(), ready);
+    EXPECT_NE(ready, full);
 }
 
 } // namespace
