@@ -41,7 +41,6 @@ MyGameApp::~MyGameApp()
     // The loading thread may still be reading the profiles that are saved and cleared here.
     WaitForLoadingThread();
     RemoveAllWidgetsNow();
-    board = nullptr; // deleted with the widgets
     if (saveOnExit)
         ProfileManager::SaveProfiles();
     ProfileManager::ClearProfiles();

@@ -8,10 +8,7 @@
 #include "graphics/Image.h"
 #include "graphics/ImageData.h"
 #include "graphics/PngFile.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
-#include "tests/engine/ContentTablesReset.h"
-#include "tests/game/data/GameDataFixture.h"
+#include "tests/game/menus/MenuTestSupport.h"
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -22,12 +19,14 @@
 
 namespace bundledtest {
 
-template <typename App> class BundledContentTest : public gamedatatest::GameDataTest {
+template <typename App> class BundledContentTest : public menutest::AppTest<App> {
 protected:
+    using menutest::AppTest<App>::app;
+
     // Initialised and its content loaded; the hand-over to the main thread is the test's.
     void SetUp() override
     {
-        GameDataTest::SetUp();
+        menutest::AppTest<App>::SetUp();
         previous = std::filesystem::current_path();
         folder = ovltest::TempRoot() + "/bundled-content";
         std::error_code ignored;
@@ -37,10 +36,6 @@ protected:
             std::filesystem::create_directory_symlink(ovltest::SourcePath(std::string("content/") + part),
                                                       folder + "/" + part);
         std::filesystem::current_path(folder);
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        app = std::make_unique<App>();
-        app->profilesFolder = host.folder;
         app->showLogo = false;
         app->Init();
         app->StartLoadingThread();
@@ -48,21 +43,14 @@ protected:
     }
     void TearDown() override
     {
-        app.reset();
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
+        menutest::AppTest<App>::TearDown();
         std::filesystem::current_path(previous);
-        GameDataTest::TearDown();
     }
 
     // The screen after some updates, drawn anew.
     std::vector<uint32_t> Frame(int updates = 200)
     {
-        for (int i = 0; i < updates; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
+        menutest::RunUpdates(app->widgetManager, updates);
         Image target(false);
         target.Create(app->width, app->height);
         {
@@ -88,7 +76,6 @@ protected:
 
     std::filesystem::path previous;
     std::string folder;
-    std::unique_ptr<App> app;
 };
 
 } // namespace bundledtest

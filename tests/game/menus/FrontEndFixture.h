@@ -9,12 +9,10 @@
 #include "game/GameScreens.h"
 #include "game/MyGameApp.h"
 #include "graphics/Image.h"
-#include "platform/win32/CommandLine.h"
 #include "platform/win32/Keys.h"
-#include "platform/win32/MessageBox.h"
 #include "sound/MusicInterface.h"
-#include "tests/engine/ContentTablesReset.h"
 #include "tests/game/data/ProfileFixture.h"
+#include "tests/game/menus/MenuTestSupport.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "widgets/WidgetManager.h"
 
@@ -49,28 +47,16 @@ inline Image* Solid(int w, int h)
     return image;
 }
 
-class FrontEndTest : public gamedatatest::GameDataTest {
+class FrontEndTest : public menutest::AppTest<FrontEndApp> {
 protected:
     void SetUp() override
     {
-        GameDataTest::SetUp();
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        NewApp();
+        AppTest::SetUp();
         WriteProperties("puzzles.xml", gamedatatest::SmallPuzzlesXml());
         PuzzleStats puzzles;
         ProfileManager profiles;
         MakeContent();
     }
-    void TearDown() override
-    {
-        app.reset();
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        GameDataTest::TearDown();
-    }
-
     // The fixture's pictures, fonts and texts; an application frees them.
     static void MakeContent()
     {
@@ -96,10 +82,9 @@ protected:
     }
 
     // The application installs the real screens; the tests see what is asked of them.
-    void NewApp()
+    void MakeApp() override
     {
-        app = std::make_unique<FrontEndApp>();
-        app->profilesFolder = host.folder;
+        AppTest::MakeApp();
         gGameScreens = GameScreens();
         gGameScreens.mainMenu = [this] {
             opened.push_back("main menu");
@@ -134,21 +119,11 @@ protected:
     }
     void Tick(int count = 4)
     {
-        for (int i = 0; i < count; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
+        menutest::RunUpdates(app->widgetManager, count);
     }
     bool IsOpen(Widget* w) { return w && app->GetDialog(w->serial) == w && w->manager; }
-    template <typename T> T* OpenMenuOf()
-    {
-        for (Menu* menu : app->menuStack)
-            if (auto* found = dynamic_cast<T*>(menu))
-                return found;
-        return nullptr;
-    }
+    template <typename T> T* OpenMenuOf() { return menutest::FindOpenMenu<T>(app.get()); }
 
-    std::unique_ptr<FrontEndApp> app;
     std::vector<std::string> opened; // the screens asked of the table
 };
 

@@ -18,6 +18,7 @@
 #include "sound/MusicInterface.h"
 #include "tests/engine/ContentTablesReset.h"
 #include "tests/game/data/GameDataFixture.h"
+#include "tests/game/menus/MenuTestSupport.h"
 #include "tests/game/menus/BundledContentFixture.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "tests/graphics/RecordingImage.h"
@@ -73,7 +74,7 @@ Image* Solid(int w, int h)
 
 constexpr int kBeep = 7;
 
-class OptionsMenuTest : public gamedatatest::GameDataTest {
+class OptionsMenuTest : public menutest::AppTest<OptionsTestApp> {
 protected:
     // A 500 x 480 dialog, centred on the 800 x 600 screen at (150, 60); a 200-pixel track, so
     // the sliders start at 250 - 100 + 10 = 160 and the boxes at 120.
@@ -81,11 +82,7 @@ protected:
 
     void SetUp() override
     {
-        GameDataTest::SetUp();
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        app = std::make_unique<OptionsTestApp>();
-        app->profilesFolder = host.folder;
+        AppTest::SetUp();
         ProfileManager profiles;
         ProfileManager::CreateProfile(L"ann");
         gImages.Set(L"Dialog", Solid(500, 480));
@@ -113,14 +110,6 @@ protected:
         app->customCursors = 1;
         app->stretchFullscreen = 0;
         gCurrentProfileState->toggleMode = true;
-    }
-    void TearDown() override
-    {
-        app.reset();
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        GameDataTest::TearDown();
     }
 
     OptionsMenu* Open(const std::wstring& context, int mode = 0, int set = 0)
@@ -158,21 +147,11 @@ protected:
     // Fixed updates and frames, enough for a cross-fade between dialogs.
     void Tick(int count = 4)
     {
-        for (int i = 0; i < count; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
+        menutest::RunUpdates(app->widgetManager, count);
     }
 
-    template <typename T> T* OpenMenuOf()
-    {
-        for (Menu* menu : app->menuStack)
-            if (auto* found = dynamic_cast<T*>(menu))
-                return found;
-        return nullptr;
-    }
+    template <typename T> T* OpenMenuOf() { return menutest::FindOpenMenu<T>(app.get()); }
 
-    std::unique_ptr<OptionsTestApp> app;
     RecordingOpener opener;
     graphicstest::FixedWidthTestFont* font = nullptr;
 };

@@ -227,7 +227,7 @@ TEST_F(TitleScreenTest, EnterOrOkMakesTheFirstProfileAndLeavesForTheBoard)
     for (bool byEnter : {true, false}) {
         SCOPED_TRACE(byEnter ? "Enter" : "ok");
         if (!app) {
-            NewApp();
+            MakeApp();
             MakeContent();
             ProfileManager profiles;
         }
