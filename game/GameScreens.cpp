@@ -8,6 +8,7 @@
 #include "game/menus/MainMenu.h"
 #include "game/menus/MapMenu.h"
 #include "game/menus/PlayPuzzleMenu.h"
+#include "game/menus/PlayerSelectMenu.h"
 #include "game/menus/PuzzleSelectMenu.h"
 #include "game/menus/SelectSetMenu.h"
 
@@ -31,4 +32,5 @@ void InstallGameScreens()
         return new LevelFailMenu(r.mode, r.set, r.puzzle, r.seconds, r.mistakes, r.hintsUsed);
     };
     s.playPuzzle = [](int m, int st, int p) { return new PlayPuzzleMenu(m, st, p); };
+    s.playerSelect = [] { return new PlayerSelectMenu(); };
 }

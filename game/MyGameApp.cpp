@@ -1,14 +1,16 @@
 #include "game/MyGameApp.h"
 
 #include "engine/content/ContentTables.h"
-#include "engine/menus/TitleScreen.h"
 #include "game/GameScreens.h"
+#include "game/MyBoard.h"
 #include "game/data/ArtTiles.h"
 #include "game/data/GameDataLoader.h"
 #include "game/data/GameTables.h"
 #include "game/data/MyLocalization.h"
 #include "game/data/ProfileManager.h"
 #include "game/data/ProfileRecord.h"
+#include "game/menus/MyTitleScreen.h"
+#include "game/menus/ScreenTransition.h"
 #include "graphics/fonts/Font.h"
 #include "platform/win32/PlaySound.h"
 #include "widgets/ButtonWidget.h"
@@ -59,6 +61,13 @@ void MyGameApp::LoadingThreadBody()
 }
 
 int MyGameApp::GetExtraLoadingSteps() { return kGameDataLoadingSteps; }
+
+void MyGameApp::TitleScreenDone()
+{
+    GameApp::TitleScreenDone();
+    board = new MyBoard();
+    widgetManager->AddWidget(board);
+}
 
 ButtonWidget* MyGameApp::CreateButton(int centreX, int y, const std::wstring& label)
 {
@@ -115,12 +124,9 @@ void MyGameApp::CheckTypedCode(const std::wstring& lastEight)
     }
 }
 
-TitleScreen* MyGameApp::CreateTitleScreen()
-{
-    Image* background = nullptr;
-    gImages.TryGet(L"TitleBackground", &background);
-    return new TitleScreen(background);
-}
+Widget* MyGameApp::WrapInTransition(Menu* menu) { return new ScreenTransition(menu); }
+
+TitleScreen* MyGameApp::CreateTitleScreen() { return new MyTitleScreen(); }
 
 void MyGameApp::OpenEveryPuzzle(bool alsoComplete)
 {

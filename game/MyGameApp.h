@@ -19,8 +19,11 @@ public:
     ~MyGameApp() override;
     void LoadingThreadBody() override;
     int GetExtraLoadingSteps() override;
+    // The engine's part, then the board, which opens the first menu.
+    void TitleScreenDone() override;
     ButtonWidget* CreateButton(int centreX, int y, const std::wstring& label) override;
     ButtonWidget* CreateTextButton(int centreX, int y, const std::wstring& label) override;
+    Widget* WrapInTransition(Menu* menu) override;
     void CheckTypedCode(const std::wstring& lastEight) override;
     TitleScreen* CreateTitleScreen() override;
 

@@ -20,6 +20,7 @@
 #include "tests/game/data/GameDataFixture.h"
 #include "tests/game/menus/ContentMenuFixture.h"
 #include "tests/game/menus/MenuAppFixture.h"
+#include "tests/game/menus/MenuTestSupport.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "tests/graphics/RecordingImage.h"
 #include "widgets/ButtonWidget.h"
@@ -140,19 +141,10 @@ protected:
     // Fixed updates and frames, enough for a cross-fade between dialogs.
     void Tick(int count = 4)
     {
-        for (int i = 0; i < count; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
+        menutest::RunUpdates(app->widgetManager, count);
     }
 
-    template <typename T> T* OpenMenuOf()
-    {
-        for (Menu* menu : app->menuStack)
-            if (auto* found = dynamic_cast<T*>(menu))
-                return found;
-        return nullptr;
-    }
+    template <typename T> T* OpenMenuOf() { return menutest::FindOpenMenu<T>(app.get()); }
 
     RecordingOpener opener;
     graphicstest::FixedWidthTestFont* font = nullptr;
