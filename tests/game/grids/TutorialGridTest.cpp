@@ -21,9 +21,11 @@
 #include <algorithm>
 #include <set>
 
+using gridtest::CellCentre;
 using gridtest::EventLog;
 using gridtest::FromRows;
 using gridtest::Statement;
+using gridtest::DragLine;
 
 namespace {
 
@@ -117,7 +119,7 @@ AnimationStatement Popup(const std::wstring& key, int x = 100, int y = 50)
 
 class TutorialGridTest : public ::testing::Test {
 protected:
-    static constexpr int kCell = 30;
+    static constexpr int kCell = gridtest::kFixtureCell;
 
     void SetUp() override
     {
@@ -164,9 +166,7 @@ protected:
     // A tutorial grid over the rows as puzzle (0, 0, 0), on the play screen, not yet asked.
     TutorialGrid* MakeGrid(const std::vector<std::string>& rows = kRows)
     {
-        PuzzleRecord record;
-        record.solution = FromRows(rows);
-        gPuzzles[0] = {PuzzleSet{record}};
+        gridtest::SetFixturePuzzle(rows);
         auto* grid = new TutorialGrid(0, 0, 0);
         grid->host = &screen;
         screen.AddWidget(grid);
@@ -206,22 +206,7 @@ protected:
         return grid;
     }
 
-    void Steps(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
-    }
-
-    static int Centre(int cell) { return cell * kCell + kCell / 2; }
-
-    static void Line(PlayTileGrid* grid, int x0, int y0, int x1, int y1, int clicks = 1)
-    {
-        grid->OnMouseDown(Centre(x0), Centre(y0), clicks);
-        grid->OnMouseDrag(Centre(x1), Centre(y1));
-        grid->OnMouseRelease(Centre(x1), Centre(y1));
-    }
+    void Steps(int count) { gridtest::RunUpdates(app->widgetManager, count); }
 
     // The statement the script stands at, and whether it waits there for the grid.
     static std::string Waiting(const TutorialGrid* grid)
@@ -318,7 +303,7 @@ TEST_F(TutorialGridTest, DecliningOrTheScriptsEndMakesEveryCellPlayable)
     TutorialGrid* declined = MakeGrid();
     declined->OnPlayStart();
     Click(OpenMenuOf<ConfirmTutorialMenu>()->cancelButton);
-    Line(declined, 0, 0, 4, 0);
+    DragLine(declined, 0, 0, 4, 0);
     EXPECT_EQ(declined->remainingSolid, 15 - 5);
     EXPECT_TRUE(Flashing(declined).empty());
     EXPECT_EQ(screen.log, EventLog{});
@@ -326,13 +311,13 @@ TEST_F(TutorialGridTest, DecliningOrTheScriptsEndMakesEveryCellPlayable)
 
     // Followed: closed cells are refused until the script has ended.
     TutorialGrid* grid = Follow({Reveal(1, 1), Statement(L"do-tiles")});
-    Line(grid, 2, 0, 2, 0);
+    DragLine(grid, 2, 0, 2, 0);
     EXPECT_EQ(grid->revealed[2][0], 0);
-    Line(grid, 0, 0, 0, 0);
+    DragLine(grid, 0, 0, 0, 0);
     EXPECT_EQ(Waiting(grid), "end");
     EXPECT_TRUE(grid->freePlay);
     EXPECT_TRUE(screen.pauseWhenInactive);
-    Line(grid, 2, 0, 2, 0);
+    DragLine(grid, 2, 0, 2, 0);
     EXPECT_EQ(grid->revealed[2][0], 1);
     grid->RemoveFromParent();
 
@@ -411,7 +396,7 @@ TEST_F(TutorialGridTest, ALineTouchingACellNotOpenForItsToolIsRefusedWithoutAMis
     for (const Case& c : cases) {
         TutorialGrid* grid = Follow(script);
         screen.log.clear();
-        Line(grid, c.x0, c.y0, c.x1, c.y1, c.clicks);
+        DragLine(grid, c.x0, c.y0, c.x1, c.y1, c.clicks);
         EXPECT_EQ(screen.log, EventLog{c.notice}) << c.what;
         EXPECT_EQ(grid->revealed, CellColumns(5, std::vector<int32_t>(5, 0))) << c.what;
         EXPECT_EQ(grid->mistakes, 0) << c.what;
@@ -423,9 +408,9 @@ TEST_F(TutorialGridTest, ALineTouchingACellNotOpenForItsToolIsRefusedWithoutAMis
     // Revealed cells pass: a line over a played cell and open ones is accepted.
     screen.log.clear();
     TutorialGrid* grid = Follow(script);
-    Line(grid, 0, 0, 0, 0);
-    Line(grid, 0, 0, 2, 0);
-    Line(grid, 1, 1, 1, 1, -1);
+    DragLine(grid, 0, 0, 0, 0);
+    DragLine(grid, 0, 0, 2, 0);
+    DragLine(grid, 1, 1, 1, 1, -1);
     EXPECT_EQ(screen.log, EventLog{});
     EXPECT_EQ(grid->mistakes, 0);
     EXPECT_EQ(grid->openCount, 0);
@@ -438,15 +423,15 @@ TEST_F(TutorialGridTest, WithRevealModeAllALineShorterThanTheOpenCellsDoesNothin
                                  Statement(L"do-tiles"), Statement(L"set", {{L"reveal-mode", L"any"}}), Reveal(1, 4, 2, 4),
                                  Statement(L"do-tiles")});
     EXPECT_TRUE(grid->revealAll);
-    Line(grid, 0, 0, 3, 0);
+    DragLine(grid, 0, 0, 3, 0);
     EXPECT_EQ(screen.log, EventLog{}) << "refused silently";
     EXPECT_EQ(grid->revealed[0][0], 0);
     EXPECT_EQ(grid->openCount, 5);
-    Line(grid, 4, 0, 0, 0);
+    DragLine(grid, 4, 0, 0, 0);
     EXPECT_EQ(grid->remainingSolid, 15 - 5);
     EXPECT_FALSE(grid->revealAll);
     EXPECT_EQ(Waiting(grid), "waits at do-tiles #5");
-    Line(grid, 0, 3, 0, 3);
+    DragLine(grid, 0, 3, 0, 3);
     EXPECT_EQ(grid->revealed[0][3], 1) << "a short line again";
 }
 
@@ -499,10 +484,10 @@ TEST_F(TutorialGridTest, DoTilesWaitsUntilEveryOpenCellIsPlayed)
     TutorialGrid* grid = Follow({Reveal(1, 1, 3, 1), Statement(L"do-tiles"), Mark(2, 2), Statement(L"do-tiles"),
                                  Statement(L"clear-tiles"), Statement(L"do-tiles"), Reveal(5, 5), Statement(L"do-tiles")});
     EXPECT_EQ(Waiting(grid), "waits at do-tiles #1");
-    Line(grid, 0, 0, 1, 0);
+    DragLine(grid, 0, 0, 1, 0);
     EXPECT_EQ(grid->openCount, 1);
     EXPECT_EQ(Waiting(grid), "waits at do-tiles #1") << "one cell is still open";
-    Line(grid, 2, 0, 2, 0);
+    DragLine(grid, 2, 0, 2, 0);
     EXPECT_EQ(Waiting(grid), "waits at do-tiles #3");
     EXPECT_EQ(Opened(grid)[1], ".s...");
     // Cleared before it is played: with nothing left to play the wait goes on at once.
@@ -515,7 +500,9 @@ TEST_F(TutorialGridTest, DoTilesWaitsUntilEveryOpenCellIsPlayed)
 TEST_F(TutorialGridTest, FlashGroupsTakeTurnsOneASecond)
 {
     TutorialGrid* grid = Follow({Reveal(1, 1), Reveal(5, 5), Reveal(2, 1, 0, 0, 1), Mark(2, 2, 0, 0, 2),
-                                 Reveal(3, 1, 0, 0, 2), Statement(L"reset-timer"), Statement(L"do-tiles")});
+                                 Reveal(3, 1, 0, 0, 2), Statement(L"reset-timer"), Statement(L"do-tiles"),
+                                 Statement(L"popup", {{L"text", L"tut_hello"}, {L"font", L"menu"}, {L"id", L"note"}}),
+                                 Statement(L"flash", {{L"id", L"note"}}), Statement(L"do-tiles")});
     EXPECT_EQ(grid->flashPeriod, 3);
     EXPECT_EQ(grid->flashTimer, 0);
     using Cells = std::multiset<std::string>;
@@ -538,9 +525,18 @@ TEST_F(TutorialGridTest, FlashGroupsTakeTurnsOneASecond)
 
     // The cells of the line being drawn show the line instead: once, not twice.
     grid->OnMouseEnter();
-    grid->OnMouseDown(Centre(0), Centre(0), 1);
+    grid->OnMouseDown(CellCentre(0), CellCentre(0), 1);
     EXPECT_EQ(Flashing(grid), (Cells{"0,0 brush", "4,4 brush"}));
-    grid->OnMouseRelease(Centre(0), Centre(0));
+    grid->OnMouseRelease(CellCentre(0), CellCentre(0));
+
+    // A flashing object keeps in step with the cells.
+    grid->flashTimer = 237;
+    DragLine(grid, 1, 0, 2, 0);
+    DragLine(grid, 4, 4, 4, 4);
+    DragLine(grid, 1, 1, 1, 1, -1);
+    ASSERT_NE(grid->popupText, nullptr);
+    EXPECT_EQ(grid->popupText->flashPeriod, 2 * 50);
+    EXPECT_EQ(grid->popupText->flashCounter, 37);
 
     // The count is at least 1 and at most 32: the timer runs on either way.
     struct Count {
@@ -579,6 +575,7 @@ TEST_F(TutorialGridTest, HighlightedCluesBlinkWhileNothingIsLeftToPlay)
         {"a clue under the mouse never blinks", 1, 1, 0, true, 1, 1, 1},
         {"another column", 0, 1, 0, false, 0, 0, 0},
     };
+    EXPECT_EQ(grid->highlightedClues[0].count(8), 0u) << "a column past the grid is ignored";
     for (const Case& c : cases) {
         grid->flashTimer = 70;
         EXPECT_EQ(ClueVariant(grid, c.kind, c.line, c.index, c.underMouse), c.atOpen) << c.what;
@@ -600,7 +597,7 @@ TEST_F(TutorialGridTest, HighlightedCluesBlinkWhileNothingIsLeftToPlay)
     EXPECT_EQ(grid->flashTimer, 50);
     EXPECT_TRUE(app->widgetManager->dirty);
 
-    Line(grid, 0, 0, 0, 0);
+    DragLine(grid, 0, 0, 0, 0);
     EXPECT_EQ(Waiting(grid), "waits at do-tiles #7");
     grid->flashTimer = 70;
     EXPECT_EQ(ClueVariant(grid, 0, 2, 0), 0) << "unhighlighted";
@@ -634,7 +631,7 @@ TEST_F(TutorialGridTest, ThePopupsOkResumesTheScript)
     Click(ok);
     EXPECT_TRUE(IsOpen(popup));
     // Playing the cell moves on to "ok", which enables the button and waits for it.
-    Line(grid, 0, 0, 0, 0);
+    DragLine(grid, 0, 0, 0, 0);
     EXPECT_EQ(Waiting(grid), "waits at ok #3");
     EXPECT_FALSE(ok->disabled);
     Click(ok);
@@ -651,7 +648,7 @@ TEST_F(TutorialGridTest, AWaitForOkIsNotSkippedAndAStrayOkDoesNotStop)
     // for those cells after it then has nothing to wait for.
     TutorialGrid* grid = Follow({Reveal(1, 1), Popup(L"tut_hello"), Statement(L"ok"), Statement(L"do-tiles"),
                                  Reveal(5, 5), Statement(L"do-tiles")});
-    Line(grid, 0, 0, 0, 0);
+    DragLine(grid, 0, 0, 0, 0);
     EXPECT_EQ(Waiting(grid), "waits at ok #2");
     Click(grid->popup->okButton);
     EXPECT_EQ(Waiting(grid), "waits at do-tiles #5");
@@ -705,7 +702,7 @@ TEST_F(TutorialGridTest, LinksOpenTheirNotices)
     Click(grid->links[L"more"].link);
     EXPECT_EQ(screen.log, (EventLog{"notice clue_help menu", "notice more_help menu"}));
 
-    Line(grid, 0, 0, 0, 0);
+    DragLine(grid, 0, 0, 0, 0);
     EXPECT_EQ(Waiting(grid), "waits at do-tiles #8");
     EXPECT_EQ(grid->links.count(L"help"), 0u);
     EXPECT_EQ(help->parent, nullptr);
@@ -722,7 +719,7 @@ TEST_F(TutorialGridTest, AHintRevealsOnlyACellOpenForTheBrush)
         TutorialGrid* grid =
             Follow({Reveal(1, 1), Mark(2, 2), Statement(L"do-tiles"), Reveal(5, 5), Statement(L"do-tiles")},
                    {"11100", "00000", "00000", "00000", "00000"});
-        Line(grid, 1, 1, 1, 1, -1);
+        DragLine(grid, 1, 1, 1, 1, -1);
         EXPECT_EQ(grid->openCount, 1);
         grid->RevealHint(600, 200, 3);
         Steps(5 + 2 * 11 + 2);
