@@ -1,5 +1,6 @@
 #include "game/GameScreens.h"
 
+#include "game/grids/TutorialGrid.h"
 #include "game/menus/CreditsMenu.h"
 #include "game/menus/FinishedSetMenu.h"
 #include "game/menus/LevelCompleteMenu.h"
@@ -33,4 +34,5 @@ void InstallGameScreens()
     };
     s.playPuzzle = [](int m, int st, int p) { return new PlayPuzzleMenu(m, st, p); };
     s.playerSelect = [] { return new PlayerSelectMenu(); };
+    s.tutorialGrid = [](int m, int st, int p) { return new TutorialGrid(m, st, p); };
 }

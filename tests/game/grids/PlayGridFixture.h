@@ -62,6 +62,35 @@ inline CellColumns FromRows(const std::vector<std::string>& rows)
     return cells;
 }
 
+// The rows as the only puzzle, (0, 0, 0), of gPuzzles.
+inline void SetFixturePuzzle(const std::vector<std::string>& rows)
+{
+    PuzzleRecord record;
+    record.solution = FromRows(rows);
+    gPuzzles[0] = {PuzzleSet{record}};
+}
+
+// The cell size of the fixture pictures, and the centre of a cell in grid coordinates.
+constexpr int kFixtureCell = 30;
+inline int CellCentre(int cell) { return cell * kFixtureCell + kFixtureCell / 2; }
+
+// A press, drag and release from one cell to another with the button (clicks code).
+inline void DragLine(PlayTileGrid* grid, int x0, int y0, int x1, int y1, int clicks = 1)
+{
+    grid->OnMouseDown(CellCentre(x0), CellCentre(y0), clicks);
+    grid->OnMouseDrag(CellCentre(x1), CellCentre(y1));
+    grid->OnMouseRelease(CellCentre(x1), CellCentre(y1));
+}
+
+// Updates of the whole tree, each a fixed step and its frame.
+inline void RunUpdates(WidgetManager* manager, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        manager->UpdateTick();
+        manager->UpdateFrameFraction(1.0f);
+    }
+}
+
 inline AnimationStatement Statement(const std::wstring& command, std::map<std::wstring, std::wstring> attributes = {})
 {
     AnimationStatement s;
@@ -72,7 +101,7 @@ inline AnimationStatement Statement(const std::wstring& command, std::map<std::w
 
 class PlayGridTest : public ::testing::Test {
 protected:
-    static constexpr int kCell = 30;
+    static constexpr int kCell = kFixtureCell;
 
     void SetUp() override
     {
@@ -134,9 +163,7 @@ protected:
     // A grid over the rows as puzzle (0, 0, 0), on the play screen and enabled.
     PlayTileGrid* MakeGrid(const std::vector<std::string>& rows)
     {
-        PuzzleRecord record;
-        record.solution = FromRows(rows);
-        gPuzzles[0] = {PuzzleSet{record}};
+        SetFixturePuzzle(rows);
         auto* grid = new PlayTileGrid(0, 0, 0);
         grid->host = &screen;
         screen.AddWidget(grid);
@@ -144,23 +171,11 @@ protected:
         return grid;
     }
 
-    // Updates of the whole tree, each a fixed step and its frame.
-    void Steps(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
-    }
-
-    static int Centre(int cell) { return cell * kCell + kCell / 2; }
-
-    // A press, drag and release from one cell to another with the button (clicks code).
+    void Steps(int count) { RunUpdates(app->widgetManager, count); }
+    static int Centre(int cell) { return CellCentre(cell); }
     static void Line(PlayTileGrid* grid, int x0, int y0, int x1, int y1, int clicks = 1)
     {
-        grid->OnMouseDown(Centre(x0), Centre(y0), clicks);
-        grid->OnMouseDrag(Centre(x1), Centre(y1));
-        grid->OnMouseRelease(Centre(x1), Centre(y1));
+        DragLine(grid, x0, y0, x1, y1, clicks);
     }
 
     std::unique_ptr<ZarnAppBase> app;
