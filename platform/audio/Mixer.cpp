@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace platform::audio {
 
@@ -121,6 +122,9 @@ void Mixer::Callback(void* user, uint8_t* stream, int length)
 void Mixer::CloseAtExit()
 {
     Mixer& mixer = Instance();
+    // A forked child would wait for ever on a lock of the parent's audio thread.
+    if (mixer.openerProcess_ != static_cast<long>(getpid()))
+        return;
     std::lock_guard<std::mutex> device(mixer.deviceLock_);
     mixer.CloseDevice();
 }
@@ -148,6 +152,7 @@ bool Mixer::OpenDevice()
         return false;
     }
     device_ = id;
+    openerProcess_ = static_cast<long>(getpid());
     if (!exitHookSet_) {
         // The callback must stop before the decoders' libraries tear down their statics.
         exitHookSet_ = true;

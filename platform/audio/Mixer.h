@@ -68,6 +68,9 @@ private:
     int users_ = 0;
     bool offline_ = false;
     bool exitHookSet_ = false;
+    // The process that opened the device: a forked child inherits the device's state but not
+    // its audio thread, so it must leave the device alone when it exits.
+    long openerProcess_ = 0;
 };
 
 } // namespace platform::audio

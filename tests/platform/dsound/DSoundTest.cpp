@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -517,3 +518,25 @@ TEST(DSoundDeviceTest, TheDeviceMixesOnItsOwnThread)
 }
 
 } // namespace
+
+// A process forked while the audio thread is inside its callback (held here on the mix lock)
+// inherits the device's locks taken but not the thread: its exit must not wait to close it.
+TEST(DSoundDeviceTest, AForkedChildExitsWithoutClosingTheParentsDevice)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ovltest::ScopedMixerMode online(false);
+    LPDIRECTSOUND ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+    ASSERT_TRUE(Mixer::Instance().IsDeviceOpen());
+    {
+        Mixer::Guard held = Mixer::Instance().Lock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the callback now waits
+        EXPECT_EXIT(
+            {
+                alarm(5); // a hang shows as the alarm's signal
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    EXPECT_EQ(ds->Release(), 0u);
+}
