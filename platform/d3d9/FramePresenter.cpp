@@ -3,12 +3,16 @@
 #include "platform/d3d9/FramePresenter.h"
 
 #include "platform/d3d9/PresentService.h"
+#include "platform/win32/Debug.h"
+#include "platform/win32/Time.h"
 #include "platform/win32/Video.h"
 #include "platform/win32/WindowBridge.h"
 
 #include <SDL.h>
 
 #include <atomic>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 namespace platform::d3d9 {
@@ -148,6 +152,14 @@ void FramePresenter::Upload()
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // Debugger output (stderr with OVL_DEBUG_OUTPUT): start-up is measured against it.
+        char line[96];
+        std::snprintf(line, sizeof line, "First frame shown in the window at %" PRIu64 " us (monotonic clock)\r\n",
+                      platform::ClockNowNs() / 1000);
+        OutputDebugStringA(line);
+    }
 }
 
 } // namespace platform::d3d9

@@ -57,6 +57,7 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     bool rendererFailed_ = false;
+    bool shownOnce_ = false;
 };
 
 // Tests: upload to the SDL window also without a display (the dummy driver's software

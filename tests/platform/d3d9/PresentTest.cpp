@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/FramePresenter.h"
 #include "platform/d3d9/PresentService.h"
+#include "platform/win32/Debug.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowBridge.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using namespace d3d9test;
@@ -131,6 +133,7 @@ struct WindowPresentTest : PresentTest {
     {
         PresentTest::TearDown();
         platform::d3d9::SetUploadWithoutDisplay(false);
+        platform::SetDebugOutputHook(nullptr);
         if (window)
             DestroyWindow(window);
     }
@@ -144,11 +147,18 @@ TEST_F(WindowPresentTest, PresentOnTheMainThreadReachesTheWindowScaled)
     const RECT right = {16, 0, 32, 16};
     ASSERT_EQ(device_->ColorFill(back, nullptr, 0x00FF0000), D3D_OK);
     ASSERT_EQ(device_->ColorFill(back, &right, 0x000000FF), D3D_OK);
+    std::string debug;
+    platform::SetDebugOutputHook([&debug](const char* text) { debug += text; });
     ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(WindowPixel(window, 2, 2), 0xFFFF0000u);
     EXPECT_EQ(WindowPixel(window, 28, 30), 0xFFFF0000u);
     EXPECT_EQ(WindowPixel(window, 36, 2), 0xFF0000FFu); // back-buffer column 18 of 32
     EXPECT_EQ(WindowPixel(window, 62, 30), 0xFF0000FFu);
+    // The start-up trace: one line, for the first frame in the window only.
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    platform::SetDebugOutputHook(nullptr);
+    EXPECT_EQ(debug.find("First frame shown in the window at "), 0u) << debug;
+    EXPECT_EQ(debug.find("First frame", 1), std::string::npos) << debug;
 }
 
 TEST_F(WindowPresentTest, APresentFromAnotherThreadWaitsForTheMainThread)
