@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -159,6 +160,44 @@ TEST_F(WindowPresentTest, PresentOnTheMainThreadReachesTheWindowScaled)
     platform::SetDebugOutputHook(nullptr);
     EXPECT_EQ(debug.find("First frame shown in the window at "), 0u) << debug;
     EXPECT_EQ(debug.find("First frame", 1), std::string::npos) << debug;
+}
+
+TEST_F(WindowPresentTest, PresentsOnTheMainThreadKeepToTheDisplaysRefresh)
+{
+    // The software renderer does not wait for the display itself; without the wait a present
+    // of this small frame takes well under a millisecond. The dummy display gives no rate: 60 Hz.
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * std::chrono::nanoseconds(1000000000 / 60));
+}
+
+struct PresentRendererTest : ::testing::Test {
+    void TearDown() override { SDL_ResetHint(SDL_HINT_RENDER_DRIVER); }
+};
+
+TEST_F(PresentRendererTest, TheSoftwareRendererUnlessSdlRenderDriverNamesAnother)
+{
+    struct Case {
+        const char* hint;
+        const char* expected; // nullptr: SDL's own choice
+    } cases[] = {
+        {"", "software"},
+        {"opengl", nullptr},
+        {"software", nullptr},
+    };
+    for (const Case& c : cases) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.hint);
+        const int index = platform::d3d9::PreferredRendererIndex();
+        SDL_RendererInfo info{};
+        if (!c.expected) {
+            EXPECT_EQ(index, -1) << c.hint;
+        } else {
+            ASSERT_EQ(SDL_GetRenderDriverInfo(index, &info), 0) << c.hint;
+            EXPECT_STREQ(info.name, c.expected) << c.hint;
+        }
+    }
 }
 
 TEST_F(WindowPresentTest, APresentFromAnotherThreadWaitsForTheMainThread)
