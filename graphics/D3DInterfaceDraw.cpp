@@ -347,7 +347,8 @@ void D3DInterface::BltBatchDualTexture(Image* source, Image* second,
     SetDrawState(source, state);
     SetClipRect(nullptr);
     std::vector<DualTextureBatchRecord> copy;
-    source->textureData->DrawBatchDualTexture(device, second->textureData, VertexColours(source, state, records, &copy));
+    const std::vector<DualTextureBatchRecord>& drawn = VertexColours(source, state, records, &copy);
+    source->textureData->DrawBatchDualTexture(device, second->textureData, drawn);
 }
 
 void D3DInterface::BltTriangles(Image* source, const TexturedTriangle* triangles, int32_t count,
@@ -357,8 +358,8 @@ void D3DInterface::BltTriangles(Image* source, const TexturedTriangle* triangles
         return;
     SetDrawState(source, state);
     SetClipRect(nullptr);
-    source->textureData->DrawTrianglesTextured(device, triangles, count, VertexColour(source, state, *colour).ToInt(), x,
-                                               y);
+    const uint32_t packed = VertexColour(source, state, *colour).ToInt();
+    source->textureData->DrawTrianglesTextured(device, triangles, count, packed, x, y);
 }
 
 void D3DInterface::BltGrid(Image* source, const FRect* clip, const Matrix4* matrix, const FRect* sourceRect,
