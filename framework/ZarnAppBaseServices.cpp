@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 void ZarnAppBase::PlaySoundEffect(int soundId)
 {
@@ -129,6 +130,14 @@ void ZarnAppBase::AddDialogWithId(int id, Dialog* dialog)
     if (!widgetManager)
         return;
     widgetManager->AddWidget(dialog);
+    if (dialog->manager != widgetManager) {
+        // It left the tree while being added (its removal was already asked for), queued for
+        // deletion when it is the tree's to delete: no entry may be left pointing at it.
+        for (auto it = dialogMap.begin(); it != dialogMap.end();)
+            it = it->second == dialog ? dialogMap.erase(it) : std::next(it);
+        dialogList.remove(dialog);
+        return;
+    }
     // Added again while it is modal: one layer, or removing it would leave it modal.
     const auto& layers = widgetManager->modalStack;
     const bool hasLayer = std::any_of(layers.begin(), layers.end(),

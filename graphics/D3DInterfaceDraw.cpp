@@ -7,7 +7,9 @@
 #include "graphics/TextureData.h"
 #include "platform/d3dx9/D3DX9.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,34 @@ bool SameTransform(const DrawState& a, const DrawState& b)
     if (a.hasTransform != b.hasTransform)
         return false;
     return !a.hasTransform || std::memcmp(a.transform.m, b.transform.m, sizeof(a.transform.m)) == 0;
+}
+
+// A straight-alpha draw blends by the source alpha, which already carries the colour's alpha:
+// the colour goes to the vertices unscaled by it, or that alpha would darken the draw twice.
+bool DrawsStraight(const Image* source, const DrawState* state)
+{
+    return !source->premultiplied && state->drawMode == DRAWMODE_NORMAL;
+}
+
+Color VertexColour(const Image* source, const DrawState* state, const Color& colour)
+{
+    if (!DrawsStraight(source, state) || colour.alpha <= 0 || colour.alpha >= 255)
+        return colour;
+    auto straight = [&colour](int32_t c) { return colour.premultiplied ? std::min(255, c * 255 / colour.alpha) : c; };
+    // Flagged premultiplied so that packing takes the channels as they stand.
+    return Color(straight(colour.red), straight(colour.green), straight(colour.blue), colour.alpha, true);
+}
+
+template <typename Record>
+const std::vector<Record>& VertexColours(const Image* source, const DrawState* state,
+                                         const std::vector<Record>& records, std::vector<Record>* copy)
+{
+    if (!DrawsStraight(source, state))
+        return records;
+    *copy = records;
+    for (Record& record : *copy)
+        record.colour = VertexColour(source, state, record.colour);
+    return *copy;
 }
 
 } // namespace
@@ -236,7 +266,7 @@ void D3DInterface::Blt(Image* source, float x, float y, const FRect* sourceRect,
         return;
     SetDrawState(source, state);
     SetClipRect(nullptr);
-    source->textureData->DrawAt(device, *sourceRect, x, y, *colour);
+    source->textureData->DrawAt(device, *sourceRect, x, y, VertexColour(source, state, *colour));
 }
 
 void D3DInterface::BltMatrix(Image* source, const FRect* clip, const Color* colour, const DrawState* state,
@@ -246,7 +276,8 @@ void D3DInterface::BltMatrix(Image* source, const FRect* clip, const Color* colo
         return;
     SetDrawState(source, state);
     SetClipRect(clip);
-    source->textureData->DrawWithMatrix(device, *matrix, *sourceRect, *colour, x, y, centred);
+    source->textureData->DrawWithMatrix(device, *matrix, *sourceRect, VertexColour(source, state, *colour), x, y,
+                                         centred);
 }
 
 void D3DInterface::BltMirrored(Image* source, const FRect* sourceRect, float x, float y, const Color* colour,
@@ -293,7 +324,8 @@ void D3DInterface::BltDualTexture(Image* source, Image* second, float x, float y
         return;
     SetDrawState(source, state);
     SetClipRect(nullptr);
-    source->textureData->DrawDualTexture(device, *sourceRect, x, y, second->textureData, *secondRect, *colour);
+    source->textureData->DrawDualTexture(device, *sourceRect, x, y, second->textureData, *secondRect,
+                                         VertexColour(source, state, *colour));
 }
 
 void D3DInterface::BltBatch(Image* source, const std::vector<BatchRecord>& records, const DrawState* state)
@@ -302,7 +334,8 @@ void D3DInterface::BltBatch(Image* source, const std::vector<BatchRecord>& recor
         return;
     SetDrawState(source, state);
     SetClipRect(nullptr);
-    source->textureData->DrawBatch(device, records);
+    std::vector<BatchRecord> copy;
+    source->textureData->DrawBatch(device, VertexColours(source, state, records, &copy));
 }
 
 void D3DInterface::BltBatchDualTexture(Image* source, Image* second,
@@ -313,7 +346,9 @@ void D3DInterface::BltBatchDualTexture(Image* source, Image* second,
         return;
     SetDrawState(source, state);
     SetClipRect(nullptr);
-    source->textureData->DrawBatchDualTexture(device, second->textureData, records);
+    std::vector<DualTextureBatchRecord> copy;
+    const std::vector<DualTextureBatchRecord>& drawn = VertexColours(source, state, records, &copy);
+    source->textureData->DrawBatchDualTexture(device, second->textureData, drawn);
 }
 
 void D3DInterface::BltTriangles(Image* source, const TexturedTriangle* triangles, int32_t count,
@@ -323,7 +358,8 @@ void D3DInterface::BltTriangles(Image* source, const TexturedTriangle* triangles
         return;
     SetDrawState(source, state);
     SetClipRect(nullptr);
-    source->textureData->DrawTrianglesTextured(device, triangles, count, colour->ToInt(), x, y);
+    const uint32_t packed = VertexColour(source, state, *colour).ToInt();
+    source->textureData->DrawTrianglesTextured(device, triangles, count, packed, x, y);
 }
 
 void D3DInterface::BltGrid(Image* source, const FRect* clip, const Matrix4* matrix, const FRect* sourceRect,
@@ -334,5 +370,6 @@ void D3DInterface::BltGrid(Image* source, const FRect* clip, const Matrix4* matr
         return;
     SetDrawState(source, state);
     SetClipRect(clip);
-    source->textureData->DrawGridWithMatrix(device, *matrix, *sourceRect, columns, rows, x, y, *colour);
+    source->textureData->DrawGridWithMatrix(device, *matrix, *sourceRect, columns, rows, x, y,
+                                            VertexColour(source, state, *colour));
 }

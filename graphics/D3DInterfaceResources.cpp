@@ -71,6 +71,9 @@ bool D3DInterface::EnsureTexture(Image* image)
 
 bool D3DInterface::RecoverBits(Image* image)
 {
+    // Callers off the main thread (loaders) must not read textures that a device recovery
+    // is releasing.
+    ScopedLock hold(deviceLock);
     TextureData* data = image->textureData;
     if (!data || image->deviceOnly || ((image->flags & IMAGEFLAG_RENDERTARGET) && image->surface) ||
         data->uploadedChangeCount != image->changeCount)

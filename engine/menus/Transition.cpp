@@ -6,6 +6,9 @@ Transition::Transition(const std::wstring& scriptName, bool drawWidgets)
     : Animation<Menu, Image*, bool, void*>(scriptName, nullptr, true, false)
 {
     zOrder = 1;
+    // A menu opened over it takes the focus; paused then, its script would stop and the
+    // picture would cover the screen until the focus came back.
+    SetPauseWhenInactive(false);
     CaptureScreen(drawWidgets);
     // The picture stays the menu's: the Menu part deletes it.
     RegisterObject(L"screenshot", new DynamicWidget(0, 0, capturedImage, 1.0f));

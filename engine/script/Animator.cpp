@@ -378,9 +378,18 @@ void Animator::OnObjectRemoved(int id)
 
     if (found)
         return;
+    auto awaited = buttonsByName.end();
+    if ((waitState == WaitPress || waitState == WaitDepress) && waitTimer <= 0)
+        awaited = buttonsByName.find(GetText(L"button"));
+    const bool awaitedGoes =
+        awaited != buttonsByName.end() && awaited->second.button && awaited->second.button->serial == id;
     if (!ForgetEntry(id, buttonsById, buttonsByName, &gone))
         ForgetFirstNamed(id, buttonsByName, &gone);
     ForgetLayer(gone);
+    // Nothing can press a removed button: a wait without a time would last for ever (one with
+    // a time still ends when its time runs out).
+    if (awaitedGoes && IsHostShown() && !stopping)
+        Execute(true);
 }
 
 void Animator::OnClick()

@@ -2,8 +2,9 @@
 // Direct3D 9 stand-in, presenting: each Present copies the back buffer into the device's
 // frame store (alpha 255, as the window shows it). The store goes to the SDL window behind
 // the device's HWND only on the thread that created the device (the main thread), through an
-// SDL renderer with a streaming texture scaled to the window, waiting for the vertical blank
-// where the renderer offers it. A Present from another thread (the cursor thread) leaves the
+// SDL renderer (the software one unless SDL_RENDER_DRIVER names another) with a streaming
+// texture scaled to the window, waiting for the vertical blank where the renderer offers it and
+// keeping to the display's refresh where it does not (the software renderer). A Present from another thread (the cursor thread) leaves the
 // frame pending; the main thread uploads it at its next Present or when the event pump calls
 // ServicePendingPresents. Without a display (dummy driver) nothing is uploaded and the frame
 // stays readable in memory.
@@ -12,6 +13,7 @@
 #include "platform/d3d9/TestControls.h"
 #include "platform/win32/WinTypes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -41,6 +43,7 @@ public:
 private:
     void Upload();
     void ForgetSDL();
+    void WaitForRefresh();
 
     const HWND window_;
     const std::thread::id mainThread_;
@@ -57,7 +60,15 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     bool rendererFailed_ = false;
+    bool shownOnce_ = false;
+    bool paced_ = false;
+    std::chrono::nanoseconds refreshInterval_{0};
+    std::chrono::steady_clock::time_point lastShown_{};
 };
+
+// The SDL renderer the presenter asks for: the software one, unless SDL_RENDER_DRIVER (or its
+// hint) names another; -1 leaves the choice to SDL.
+int PreferredRendererIndex();
 
 // Tests: upload to the SDL window also without a display (the dummy driver's software
 // renderer), so the upload path can be checked headless.

@@ -22,11 +22,16 @@ platform::DisplayLostHandler gLostHandler;
 int (*gPreviousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 std::atomic<bool> gErrorReported{false};
 
+constexpr unsigned char kFreeGCRequest = 60; // X_FreeGC of the core protocol (its header clashes with ours)
+
 // Requests about a window that is gone fail with these; they must not end the program on
 // its way to saving and closing.
 int OnXError(Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    // The window surface the software renderer draws into may make its graphics context for a
+    // window that is already gone (refused as BadDrawable); freeing it is then refused too.
+    const bool freedGone = error->error_code == BadGC && error->request_code == kFreeGCRequest;
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || freedGone) {
         if (!gErrorReported.exchange(true))
             platform::ReportProblem("display: a request about a window that no longer exists was ignored");
         return 0;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,9 @@ public:
             AdvanceLoadingStep();
     }
     void CheckTypedCode(const std::wstring& lastEight) override { typedCodes.push_back(lastEight); }
+    // What a menu opened with a transition is shown through, when a test sets it.
+    Widget* WrapInTransition(Menu* menu) override { return wrap ? wrap(menu) : GameApp::WrapInTransition(menu); }
+    std::function<Widget*(Menu*)> wrap;
 
     EventLog* events;
     int extraSteps = 0;

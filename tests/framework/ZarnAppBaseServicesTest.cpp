@@ -146,6 +146,24 @@ TEST_F(DialogsTest, ADialogAddedBackBeforeItsDeletionIsKept)
     EXPECT_EQ(Count("back deleted"), 1u);
 }
 
+TEST_F(DialogsTest, ADialogThatLeavesTheTreeAsItIsAddedIsNotLeftRegistered)
+{
+    // Its removal was asked for before the add: the tree takes it out at once and queues it
+    // for deletion, so an entry left in the registry would point at a deleted dialog.
+    auto* leaving = new apptest::ProbeDialog(&events, "leaving");
+    leaving->removeRequested = 1;
+    app->AddDialogWithId(9, leaving);
+    EXPECT_FALSE(InTree(leaving));
+    EXPECT_EQ(app->GetDialog(9), nullptr);
+    EXPECT_EQ(app->GetDialogCount(), 0);
+    EXPECT_TRUE(app->dialogList.empty());
+    EXPECT_EQ(app->widgetManager->modalWidget, nullptr);
+    app->RunQueuedDeletes();
+    EXPECT_EQ(Count("leaving deleted"), 1u);
+    app.reset();
+    EXPECT_EQ(Count("leaving deleted"), 1u);
+}
+
 TEST_F(DialogsTest, AModalDialogAddedAgainUnderItsIdKeepsOneLayer)
 {
     auto* below = new apptest::ProbeDialog(&events, "below");

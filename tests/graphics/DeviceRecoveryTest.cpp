@@ -4,6 +4,10 @@
 
 #include "graphics/TextureData.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace rendertest;
 
 namespace {
@@ -106,6 +110,33 @@ TEST_F(DeviceRecoveryTest, ReadBackNeverCopiesStaleOrUnlockedTextures)
     EXPECT_TRUE(d3d->RecoverBits(image));
     before[0] = Argb(255, 7, 7, 7);
     EXPECT_EQ(Pixels(image), before);
+}
+
+TEST_F(DeviceRecoveryTest, ReadBackWaitsForTheDeviceLock)
+{
+    // Another thread may read pixels back while the main thread drops the textures in a
+    // device recovery, which it does under the device lock.
+    ASSERT_EQ(InitWindowed(64, 64), RESULT_OK);
+    Image* image = NewImage(16, 16, Pattern(16, 16));
+    {
+        ScopedLock hold(d3d->deviceLock);
+        ASSERT_TRUE(d3d->EnsureTexture(image));
+    }
+    std::atomic<bool> done{false};
+    bool recovered = false;
+    d3d->deviceLock.Enter();
+    std::thread reader([&] {
+        recovered = d3d->RecoverBits(image);
+        done = true;
+    });
+    // Unhindered, the read-back takes microseconds.
+    for (int i = 0; i < 200 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool finishedWhileHeld = done;
+    d3d->deviceLock.Leave();
+    reader.join();
+    EXPECT_FALSE(finishedWhileHeld);
+    EXPECT_TRUE(recovered);
 }
 
 TEST_F(DeviceRecoveryTest, CaptureScreenIsAnExactCopyWithAlpha)

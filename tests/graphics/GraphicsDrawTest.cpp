@@ -91,6 +91,51 @@ TEST_F(GraphicsDraw, TintMultipliesIntoImageDraws)
     EXPECT_TRUE(Near(At(s, 11, 1), Argb(255, 128, 0, 0), 1));
 }
 
+TEST_F(GraphicsDraw, ATintOrColourDarkensAStraightAlphaImageOnce)
+{
+    // Opaque white is the same in either form, so both images must come out alike: half grey
+    // for white at alpha 128, where the straight one came out a quarter.
+    struct Case {
+        const char* name;
+        bool tint;
+        bool batched;
+        bool stretched;
+    } cases[] = {
+        {"tint", true, false, false},
+        {"colour", false, false, false},
+        {"tint, batched", true, true, false},
+        {"colour, stretched", false, false, true},
+    };
+    FillScreen(Argb(255, 0, 0, 0));
+    Image* straight = Solid(4, 4, Argb(255, 255, 255, 255));
+    Image* premultiplied = Solid(4, 4, Argb(255, 255, 255, 255), true);
+    int y = 0;
+    for (const Case& c : cases) {
+        Graphics g(screen);
+        if (c.tint)
+            g.MultiplyTint(Color(255, 255, 255, 128));
+        g.SetTintImages(!c.tint);
+        g.SetColor(Color(255, 255, 255, 128));
+        g.SetBatching(c.batched, 0);
+        for (Image* image : {straight, premultiplied}) {
+            const int x = image == straight ? 0 : 10;
+            if (c.stretched)
+                g.DrawImageStretchedTo(image, Rect(x, y, 8, 8), Rect(0, 0, 4, 4));
+            else
+                g.DrawImage(image, x, y);
+        }
+        g.SetBatching(false, 0);
+        y += 10;
+    }
+    std::vector<uint32_t> s = ReadScreen();
+    y = 0;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Near(At(s, 11, y + 1), Argb(255, 128, 128, 128), 1)) << c.name << " (premultiplied)";
+        EXPECT_TRUE(Near(At(s, 1, y + 1), Argb(255, 128, 128, 128), 1)) << c.name << " (straight)";
+        y += 10;
+    }
+}
+
 TEST_F(GraphicsDraw, EachDrawMode)
 {
     const uint32_t base = Argb(255, 40, 80, 120);

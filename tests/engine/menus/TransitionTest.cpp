@@ -10,6 +10,7 @@
 #include "widgets/WidgetManager.h"
 
 #include <memory>
+#include <vector>
 
 using namespace enginetest;
 
@@ -97,6 +98,52 @@ TEST_F(TransitionTest, RemovesItselfWhenItsScriptEndsOrAtOnceWithoutOne)
     auto* unscripted = new Transition(L"no-such-script", true);
     Menu::Open(unscripted);
     EXPECT_FALSE(IsOpen(unscripted));
+}
+
+TEST_F(TransitionTest, KeepsRunningWhenANewerMenuTakesTheFocus)
+{
+    auto* transition = new Transition(L"slide", true);
+    Menu::Open(transition);
+    auto* over = new Menu(nullptr, false, false);
+    Menu::Open(over);
+    ASSERT_EQ(app->activeMenu, over);
+    Frames(4);
+    EXPECT_FALSE(IsOpen(transition)); // it would otherwise cover the screen until it had the focus again
+    EXPECT_TRUE(IsOpen(over));
+    EXPECT_EQ(app->activeMenu, over);
+}
+
+// Shown in front of a menu opened with a transition, as the game's transition is: the menu is
+// registered as a dialog of its own, the transition over it.
+class FrontTransition : public Transition {
+public:
+    explicit FrontTransition(Menu* menu) : Transition(L"slide", true) { gZarnApp->AddDialog(menu); }
+};
+
+TEST_F(TransitionTest, MenusOpenedWithATransitionCloseWithTheMarkedMenus)
+{
+    app->wrap = [](Menu* menu) { return new FrontTransition(menu); };
+    auto* play = new Menu(nullptr, false, false);
+    play->openWithTransition = true;
+    Menu::Open(play);
+    Widget* playTransition = app->menuStack.back();
+    ASSERT_NE(playTransition, play);
+    ASSERT_TRUE(IsOpen(play));
+
+    // A panel closes every open menu, the transition still running over the play screen included.
+    app->MarkAllMenusForClosing();
+    auto* next = new Menu(nullptr, false, false);
+    next->openWithTransition = true;
+    Menu::Open(next);
+    app->CloseMarkedMenus();
+    EXPECT_FALSE(IsOpen(play));
+    EXPECT_FALSE(IsOpen(screen));
+    EXPECT_FALSE(IsOpen(playTransition));
+    EXPECT_TRUE(IsOpen(next));
+    Frames(4); // the new transition ends
+    EXPECT_EQ(std::vector<Menu*>(app->menuStack.begin(), app->menuStack.end()), std::vector<Menu*>{next});
+    EXPECT_EQ(app->activeMenu, next);
+    EXPECT_EQ(app->GetDialogCount(), 1);
 }
 
 } // namespace

@@ -253,6 +253,27 @@ TEST_F(StructureCommandsTest, PressAndDepressWaitForTheirButtonOrTheirTime)
     EXPECT_EQ(Take(), (EventLog{"clicked", "done"}));
 }
 
+TEST_F(StructureCommandsTest, PressAndDepressWithoutATimeGoOnWhenTheirButtonIsRemoved)
+{
+    struct Case {
+        const wchar_t* script;
+        const char* note;
+    };
+    for (const Case& c : {Case{L"press-forever", "pressed"}, Case{L"depress-forever", "clicked"}}) {
+        SCOPED_TRACE(WStringToString(c.script));
+        TestHost* host = Make(c.script);
+        ButtonWidget* ok = Button(host, L"ok", 0, 0, 10, 10);
+        ButtonWidget* other = Button(host, L"other", 20, 0, 10, 10);
+        app->widgetManager->AddWidget(host);
+        other->RemoveFromParent(); // not the awaited button
+        host->Frames(1);
+        EXPECT_TRUE(Take().empty());
+        ok->RemoveFromParent(); // nothing can press it any more
+        host->Frames(1);
+        EXPECT_EQ(Take(), (EventLog{c.note, "done"}));
+    }
+}
+
 TEST_F(StructureCommandsTest, DoHandsTheRequestToTheHost)
 {
     Show(L"do-request");

@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/FramePresenter.h"
 #include "platform/d3d9/PresentService.h"
+#include "platform/win32/Debug.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowBridge.h"
@@ -11,7 +12,9 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using namespace d3d9test;
@@ -131,6 +134,7 @@ struct WindowPresentTest : PresentTest {
     {
         PresentTest::TearDown();
         platform::d3d9::SetUploadWithoutDisplay(false);
+        platform::SetDebugOutputHook(nullptr);
         if (window)
             DestroyWindow(window);
     }
@@ -144,11 +148,56 @@ TEST_F(WindowPresentTest, PresentOnTheMainThreadReachesTheWindowScaled)
     const RECT right = {16, 0, 32, 16};
     ASSERT_EQ(device_->ColorFill(back, nullptr, 0x00FF0000), D3D_OK);
     ASSERT_EQ(device_->ColorFill(back, &right, 0x000000FF), D3D_OK);
+    std::string debug;
+    platform::SetDebugOutputHook([&debug](const char* text) { debug += text; });
     ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(WindowPixel(window, 2, 2), 0xFFFF0000u);
     EXPECT_EQ(WindowPixel(window, 28, 30), 0xFFFF0000u);
     EXPECT_EQ(WindowPixel(window, 36, 2), 0xFF0000FFu); // back-buffer column 18 of 32
     EXPECT_EQ(WindowPixel(window, 62, 30), 0xFF0000FFu);
+    // The start-up trace: one line, for the first frame in the window only.
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    platform::SetDebugOutputHook(nullptr);
+    EXPECT_EQ(debug.find("First frame shown in the window at "), 0u) << debug;
+    EXPECT_EQ(debug.find("First frame", 1), std::string::npos) << debug;
+}
+
+TEST_F(WindowPresentTest, PresentsOnTheMainThreadKeepToTheDisplaysRefresh)
+{
+    // The software renderer does not wait for the display itself; without the wait a present
+    // of this small frame takes well under a millisecond. The dummy display gives no rate: 60 Hz.
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * std::chrono::nanoseconds(1000000000 / 60));
+}
+
+struct PresentRendererTest : ::testing::Test {
+    void TearDown() override { SDL_ResetHint(SDL_HINT_RENDER_DRIVER); }
+};
+
+TEST_F(PresentRendererTest, TheSoftwareRendererUnlessSdlRenderDriverNamesAnother)
+{
+    struct Case {
+        const char* hint;
+        const char* expected; // nullptr: SDL's own choice
+    } cases[] = {
+        {"", "software"},
+        {"opengl", nullptr},
+        {"software", nullptr},
+    };
+    for (const Case& c : cases) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.hint);
+        const int index = platform::d3d9::PreferredRendererIndex();
+        SDL_RendererInfo info{};
+        if (!c.expected) {
+            EXPECT_EQ(index, -1) << c.hint;
+        } else {
+            ASSERT_EQ(SDL_GetRenderDriverInfo(index, &info), 0) << c.hint;
+            EXPECT_STREQ(info.name, c.expected) << c.hint;
+        }
+    }
 }
 
 TEST_F(WindowPresentTest, APresentFromAnotherThreadWaitsForTheMainThread)
