@@ -630,6 +630,32 @@ def tutorial_pictures():
     write("tutorial", "TutorialArrow", svg(48, 54, "A gold arrow pointing down at what the tutorial speaks of.", defs, body))
 
 
+# The tutorial's notes are text boxes: one parchment slip cut into nine pieces (corners kept,
+# edges and middle stretched). The edges are straight between the corners, so any stretch of
+# the edge and middle pieces joins up.
+NOTE_CORNER = 22
+NOTE_MIDDLE = 8
+
+
+def note_box():
+    side = 2 * NOTE_CORNER + NOTE_MIDDLE
+    body = """  <rect x="3" y="3" width="{s1}" height="{s1}" rx="11" fill="#5a3d28" fill-opacity="0.35"/>
+  <rect x="1" y="1" width="{s2}" height="{s2}" rx="11" fill="url(#paper)" stroke="{ink}" stroke-width="2"/>
+  <rect x="6" y="6" width="{s3}" height="{s3}" rx="7" fill="none" stroke="{gold}" stroke-width="1.5"/>
+""".format(s1=side - 4, s2=side - 5, s3=side - 15, ink=INK, gold=GOLD)
+    # The paper's shading runs across the slip's middle only, so the stretched pieces match.
+    defs = linear("paper", [(0, "#fbf1da"), (1, "#f3e4c0")])
+    cuts = {"l": (0, NOTE_CORNER), "c": (NOTE_CORNER, NOTE_MIDDLE), "r": (NOTE_CORNER + NOTE_MIDDLE, NOTE_CORNER)}
+    rows = {"t": cuts["l"], "c": cuts["c"], "b": cuts["r"]}
+    for col, (x, w) in cuts.items():
+        for row, (y, h) in rows.items():
+            write("tutorial", "Note_%s%s" % (col, row),
+                  '<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="{x} {y} {w} {h}">\n'
+                  '  <!-- One of the nine pieces of the tutorial\'s note (a text box). Written by '
+                  'tools/make-game-svg.py. -->\n  <defs>\n{d}  </defs>\n{b}</svg>\n'.format(
+                      w=w, h=h, x=x, y=y, d=defs, b=body))
+
+
 def rosette():
     """The result panels' seal: a gold rosette with teal tails for a solved puzzle, and the same
     seal cracked and greyed for a failed one."""
@@ -1208,6 +1234,7 @@ def main():
     effects()
     tool_cursors()
     tutorial_pictures()
+    note_box()
     rosette()
 
 
