@@ -230,6 +230,32 @@ protected:
     std::set<std::wstring> known[4];
 };
 
+// The statements of the scripts and of every script they call or play, each script once; a
+// failure for each that is not defined.
+std::vector<const AnimationStatement*> Reach(std::vector<std::wstring> pending)
+{
+    std::vector<const AnimationStatement*> statements;
+    std::set<std::wstring> reached;
+    std::function<void(const std::vector<AnimationStatement>&)> walk = [&](const std::vector<AnimationStatement>& list) {
+        for (const AnimationStatement& s : list) {
+            statements.push_back(&s);
+            for (const auto& [attribute, value] : s.attributes)
+                if (attribute == L"animation")
+                    pending.push_back(value);
+            walk(s.children);
+        }
+    };
+    while (!pending.empty()) {
+        const std::wstring name = pending.back();
+        pending.pop_back();
+        if (!reached.insert(name).second)
+            continue;
+        EXPECT_TRUE(gAnimationDefinitions.Contains(name)) << Narrow(name) << " is not defined";
+        walk(gAnimationDefinitions[name].statements);
+    }
+    return statements;
+}
+
 int CellSize(int n)
 {
     Image* highlight = gImages[L"Grid" + std::to_wstring(n) + L"Highlight"];
@@ -511,6 +537,16 @@ TEST_F(PlayScripts, ResultPanelsAddBothButtonsOnTheScreen)
             art->ownsImage = true;
             menu->RegisterObject(L"art", art);
         }
+        std::set<std::wstring> named;
+        for (const AnimationStatement* s : Reach({panel}))
+            for (const auto& [attribute, value] : s->attributes)
+                named.insert(value);
+        for (const wchar_t* shown : {L"puzzle_name", L"puzzle_id", L"puzzle_difficulty", L"puzzle_dim", L"puzzle_time",
+                                     L"puzzle_mistakes", L"puzzle_hints", L"puzzle_info", L"art"}) {
+            if (solved || (std::wstring(shown) != L"puzzle_info" && std::wstring(shown) != L"art")) {
+                EXPECT_TRUE(named.count(shown)) << Narrow(shown) << " is not shown";
+            }
+        }
         Open(menu);
         EXPECT_GE(StepUntil([&] { return menu->IsIdle(); }), 0) << "neither ends nor rests";
         EXPECT_EQ(buttons[L"ok"], 1);
@@ -709,38 +745,23 @@ TEST_F(PlayScripts, NamesTheScriptsUseLiterallyExist)
     for (int t = 1; t <= GetIntConstant(L"tutorials"); ++t)
         pending.push_back(L"tutorial-" + std::to_wstring(t));
 
-    std::set<std::wstring> reached, variables{L"delay", L"dim", L"fade-delay", L"x", L"y", L"frame", L"source-x",
+    std::set<std::wstring> variables{L"delay", L"dim", L"fade-delay", L"x", L"y", L"frame", L"source-x",
                                                 L"source-y", L"target-x", L"target-y", L"meter-x", L"meter-y",
                                                 L"width", L"height", L"puzzle_name", L"puzzle_id",
                                                 L"puzzle_difficulty", L"puzzle_dim", L"puzzle_time",
                                                 L"puzzle_mistakes", L"puzzle_hints", L"puzzle_info"};
-    std::vector<const AnimationStatement*> statements;
-    std::function<void(const std::vector<AnimationStatement>&)> walk = [&](const std::vector<AnimationStatement>& list) {
-        for (const AnimationStatement& s : list) {
-            statements.push_back(&s);
-            for (const auto& [attribute, value] : s.attributes) {
-                if (attribute == L"animation")
-                    pending.push_back(value);
-                // Variables a statement sets: a command's "name", the parameters of "call",
-                // "play" and "define", the results of "analyze".
-                if (attribute == L"name" && s.command != L"sound" && s.command != L"play-music")
-                    variables.insert(value);
-                if (s.command == L"call" || s.command == L"play" || s.command == L"define")
-                    variables.insert(attribute);
-                if (s.command == L"analyze" && attribute != L"id")
-                    variables.insert(value);
-            }
-            walk(s.children);
+    const std::vector<const AnimationStatement*> statements = Reach(pending);
+    for (const AnimationStatement* s : statements)
+        for (const auto& [attribute, value] : s->attributes) {
+            // Variables a statement sets: a command's "name", the parameters of "call", "play"
+            // and "define", the results of "analyze".
+            if (attribute == L"name" && s->command != L"sound" && s->command != L"play-music")
+                variables.insert(value);
+            if (s->command == L"call" || s->command == L"play" || s->command == L"define")
+                variables.insert(attribute);
+            if (s->command == L"analyze" && attribute != L"id")
+                variables.insert(value);
         }
-    };
-    while (!pending.empty()) {
-        const std::wstring name = pending.back();
-        pending.pop_back();
-        if (!reached.insert(name).second)
-            continue;
-        EXPECT_TRUE(Defined(name)) << Narrow(name) << " is not defined";
-        walk(gAnimationDefinitions[name].statements);
-    }
 
     const std::map<std::wstring, int> catalogue = [] {
         std::map<std::wstring, int> kinds;
