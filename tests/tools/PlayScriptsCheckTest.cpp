@@ -574,6 +574,7 @@ struct TutorialBoard {
     bool withShovel = true;
     bool popupOpen = false, awaitingOk = false, awaitingTiles = false;
     int popups = 0;
+    std::set<std::wstring> links;
     std::vector<std::string> faults;
 
     int N() const { return static_cast<int>(solution.size()); }
@@ -698,8 +699,14 @@ TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePic
                 EXPECT_NE(m.GetFont(L"font-over"), nullptr);
                 const std::wstring notice = m.GetText(L"popup-text");
                 EXPECT_FALSE(GetLocalizedText(notice + L"_title").empty() || GetLocalizedText(notice + L"_text").empty());
-            } else if (word != L"set-flash-groups" && word != L"flash" && word != L"reset-timer" &&
-                       word != L"remove-link") {
+                board.links.insert(m.GetText(L"id"));
+            } else if (word == L"remove-link") {
+                if (!board.links.erase(m.GetText(L"id")))
+                    board.Fault("removes a link it never added");
+            } else if (word == L"flash") {
+                if (!m.FindObject(L"id"))
+                    board.Fault("flashes no object of the script");
+            } else if (word != L"set-flash-groups" && word != L"reset-timer") {
                 return 0;
             }
             return 2;
