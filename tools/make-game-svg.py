@@ -630,6 +630,32 @@ def tutorial_pictures():
     write("tutorial", "TutorialArrow", svg(48, 54, "A gold arrow pointing down at what the tutorial speaks of.", defs, body))
 
 
+# The tutorial's notes are text boxes: one parchment slip cut into nine pieces (corners kept,
+# edges and middle stretched). The edges are straight between the corners, so any stretch of
+# the edge and middle pieces joins up.
+NOTE_CORNER = 22
+NOTE_MIDDLE = 8
+
+
+def note_box():
+    side = 2 * NOTE_CORNER + NOTE_MIDDLE
+    body = """  <rect x="3" y="3" width="{s1}" height="{s1}" rx="11" fill="#5a3d28" fill-opacity="0.35"/>
+  <rect x="1" y="1" width="{s2}" height="{s2}" rx="11" fill="url(#paper)" stroke="{ink}" stroke-width="2"/>
+  <rect x="6" y="6" width="{s3}" height="{s3}" rx="7" fill="none" stroke="{gold}" stroke-width="1.5"/>
+""".format(s1=side - 4, s2=side - 5, s3=side - 15, ink=INK, gold=GOLD)
+    # The paper's shading runs across the slip's middle only, so the stretched pieces match.
+    defs = linear("paper", [(0, "#fbf1da"), (1, "#f3e4c0")])
+    cuts = {"l": (0, NOTE_CORNER), "c": (NOTE_CORNER, NOTE_MIDDLE), "r": (NOTE_CORNER + NOTE_MIDDLE, NOTE_CORNER)}
+    rows = {"t": cuts["l"], "c": cuts["c"], "b": cuts["r"]}
+    for col, (x, w) in cuts.items():
+        for row, (y, h) in rows.items():
+            write("tutorial", "Note_%s%s" % (col, row),
+                  '<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="{x} {y} {w} {h}">\n'
+                  '  <!-- One of the nine pieces of the tutorial\'s note (a text box). Written by '
+                  'tools/make-game-svg.py. -->\n  <defs>\n{d}  </defs>\n{b}</svg>\n'.format(
+                      w=w, h=h, x=x, y=y, d=defs, b=body))
+
+
 def rosette():
     """The result panels' seal: a gold rosette with teal tails for a solved puzzle, and the same
     seal cracked and greyed for a failed one."""
@@ -1202,12 +1228,85 @@ def effects():
                             "spreading and thinning." % n, defs, strip(puff, 96, 96)))
 
 
+# What drifts across each country's page behind the grid, one cel of 28 x 28 per country in
+# the order of sets.xml: a blossom petal, a gull, a dry leaf, a snowflake, a star, a brass cog
+# and a paper lantern.
+DRIFT = 28
+
+
+def drifters():
+    cels = [
+        # meadow: a petal, pink with a paler heart.
+        """    <path d="M14 4 Q23 8 22 16 Q20 24 14 24 Q8 24 6 16 Q5 8 14 4 Z" fill="url(#petal)" stroke="{ink}"
+          stroke-width="1.1" transform="rotate(-25 14 14)"/>
+    <path d="M13 9 Q12 15 14 20" fill="none" stroke="#fff6e0" stroke-opacity="0.8" stroke-width="1.2"
+          transform="rotate(-25 14 14)"/>
+""",
+        # coast: a gull gliding.
+        """    <path d="M2 15 Q8 8 14 14 Q20 8 26 15 Q20 11 14 17 Q8 11 2 15 Z" fill="#ffffff" stroke="{ink}"
+          stroke-width="1.2" stroke-linejoin="round"/>
+    <path d="M12 15 L14 18 L16 15" fill="#e9b44c" stroke="{ink}" stroke-width="0.8"/>
+""",
+        # dunes: a dry leaf.
+        """    <path d="M4 20 Q6 6 22 5 Q22 19 8 22 Z" fill="url(#leaf)" stroke="{ink}" stroke-width="1.1"
+          stroke-linejoin="round"/>
+    <path d="M6 21 Q12 13 20 7" fill="none" stroke="#8a6436" stroke-width="1"/>
+""",
+        # peaks: a snowflake.
+        """    <g stroke="#7f97ad" stroke-width="3.2" stroke-linecap="round">
+      <path d="M14 3 V25 M4.5 8.5 L23.5 19.5 M4.5 19.5 L23.5 8.5"/>
+    </g>
+    <g stroke="#f4f8fb" stroke-width="1.8" stroke-linecap="round" fill="none">
+      <path d="M14 3 V25 M4.5 8.5 L23.5 19.5 M4.5 19.5 L23.5 8.5"/>
+      <path d="M11 5 L14 8 L17 5 M11 23 L14 20 L17 23"/>
+    </g>
+""",
+        # spires: a star with its glow.
+        """    <circle cx="14" cy="14" r="12" fill="url(#glow)"/>
+    <path d="M14 5 L16.3 11.3 L23 11.5 L17.7 15.6 L19.6 22 L14 18.2 L8.4 22 L10.3 15.6 L5 11.5 L11.7 11.3 Z"
+          fill="#fff0b8" stroke="#a9772e" stroke-width="1" stroke-linejoin="round"/>
+""",
+        # curios: a brass cog.
+        """    <g transform="translate(14 14)">
+      <path d="{cog}" fill="url(#brass)" stroke="{ink}" stroke-width="1.1" stroke-linejoin="round"/>
+      <circle r="3.2" fill="#5a3d28" stroke="{ink}" stroke-width="0.8"/>
+    </g>
+""",
+        # festival: a paper lantern.
+        """    <path d="M14 1 V4" stroke="{ink}" stroke-width="1"/>
+    <rect x="10" y="4" width="8" height="3" rx="1" fill="#a9772e" stroke="{ink}" stroke-width="0.8"/>
+    <ellipse cx="14" cy="15" rx="8" ry="8.5" fill="url(#lantern)" stroke="{ink}" stroke-width="1.1"/>
+    <path d="M10.5 8.5 Q8 15 10.5 21.5 M17.5 8.5 Q20 15 17.5 21.5" fill="none" stroke="#b5523b" stroke-width="0.8"/>
+    <rect x="10" y="22.5" width="8" height="3" rx="1" fill="#a9772e" stroke="{ink}" stroke-width="0.8"/>
+""",
+    ]
+    teeth = []
+    for i in range(8):
+        a = i * math.pi / 4
+        for da, r in ((-0.22, 7.5), (-0.14, 10.5), (0.14, 10.5), (0.22, 7.5)):
+            teeth.append("%.2f %.2f" % (math.cos(a + da) * r, math.sin(a + da) * r))
+    cog = "M" + " L".join(teeth) + " Z"
+
+    def cel(i):
+        return cels[i].format(ink=INK, cog=cog)
+    cel.count = len(cels)
+    defs = (radial("petal", [(0, "#fff0f0"), (0.6, "#f6c6cf"), (1, "#e07a5f")])
+            + linear("leaf", [(0, "#f0d59c"), (1, "#c99a52")], 1, 1)
+            + radial("glow", [(0, "#fff6c4", 0.8), (1, "#f5c960", 0)], 0.5, 0.5, 0.5)
+            + radial("brass", [(0, "#f6d98a"), (0.7, "#c9973a"), (1, "#8a6436")])
+            + radial("lantern", [(0, "#ffe9a8"), (0.55, "#f0a06a"), (1, "#e07a5f")]))
+    write("fx", "Drift", svg(DRIFT * len(cels), DRIFT, "What drifts across each country's page, one cel of %d x %d "
+                             "per country in the order of sets.xml." % (DRIFT, DRIFT), defs, strip(cel, DRIFT, DRIFT)))
+
+
 def main():
     play_pictures()
     menu_pictures()
     effects()
+    drifters()
     tool_cursors()
     tutorial_pictures()
+    note_box()
     rosette()
 
 

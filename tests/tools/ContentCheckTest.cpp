@@ -637,7 +637,7 @@ const std::vector<TextUse>& GameTextUses()
         for (int n = 1; n <= 5; ++n)
             for (const wchar_t* part : {L"_title", L"_text"})
                 keys.push_back(L"intro_1_" + std::to_wstring(n) + part);
-        const int popups[] = {6, 6, 4};
+        const int popups[] = {5, 6, 4};
         for (int t = 1; t <= 3; ++t)
             for (int n = 1; n <= popups[t - 1]; ++n)
                 keys.push_back(L"tutorial_" + std::to_wstring(t) + L"_" + std::to_wstring(n));
