@@ -925,7 +925,8 @@ TEST_F(ContentCheck, GameConstantsKeepTheirRanges)
 // The texts and constants the scripts look up by name exist: texts ("text", "template",
 // "string" of "lookup"), notice prefixes ("notice-menu", "popup-text") with their title and
 // text, and integer and real constants ("int", "float" of "lookup"). A value that names a
-// script variable (one the game sets, or one a variable command fills) stands for its value.
+// script variable (one the game sets, one a variable command fills, or one "call" or "define"
+// passes) stands for its value.
 TEST_F(ContentCheck, TextsAndConstantsTheScriptsNameExist)
 {
     GameTexts texts;
@@ -936,9 +937,14 @@ TEST_F(ContentCheck, TextsAndConstantsTheScriptsNameExist)
                                      L"time", L"version", L"next-set", L"lock-extra-puzzles", L"puzzles",
                                      L"object-image"};
     for (const auto& [file, entries] : files)
-        for (const Entry& e : entries)
+        for (const Entry& e : entries) {
             if (e.element != L"animation" && e.attributes.count(L"name"))
                 variables.insert(e.Get(L"name"));
+            if (e.element == L"call" || e.element == L"define")
+                for (const auto& [attribute, value] : e.attributes)
+                    if (attribute != L"animation")
+                        variables.insert(attribute);
+        }
     auto hasText = [](const std::wstring& key) {
         std::wstring text;
         return gLocalizedTexts.TryGet(key, &text) && !text.empty();
