@@ -623,6 +623,7 @@ const std::vector<TextUse>& GameTextUses()
         {L"credits_tools_heading", {}}, {L"credits_tools", {}}, {L"credits_time_label", {}},
         {L"credits_version_label", {}}, {L"credits_thanks", {}}, {L"credits_main_menu", {}},
         {L"map_title", {}}, {L"map_hint", {}}, {L"map_new_country", {}}, {L"map_back", {}},
+        {L"arrive_continue", {}}, {L"finished_next", {}}, {L"puzzle_select_title", {}},
         {L"select_set_title", {}}, {L"select_set_hint", {}}, {L"intro_ok", {}}, {L"intro_tips_checkbox", {}},
         {L"level_complete_title", {}}, {L"level_complete_first_title", {}}, {L"level_complete_extra_title", {}},
         {L"level_fail_title", {}}, {L"level_fail_text", {}}, {L"complete_continue", {}},
