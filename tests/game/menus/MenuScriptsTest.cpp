@@ -13,29 +13,18 @@
 #include "engine/widgets/DynamicWidget.h"
 #include "framework/SafeFormat.h"
 #include "framework/StringUtils.h"
-#include "game/MyGameApp.h"
 #include "game/data/GameTables.h"
 #include "game/grids/PuzzleIcon.h"
 #include "game/grids/SmallArtGrid.h"
 #include "game/widgets/IntroAnimation.h"
-#include "graphics/Graphics.h"
-#include "graphics/Image.h"
-#include "graphics/ImageData.h"
-#include "graphics/PngFile.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
-#include "sound/MusicInterface.h"
-#include "tests/engine/ContentTablesReset.h"
-#include "tests/game/data/GameDataFixture.h"
+#include "tests/game/BundledContentFixture.h"
 #include "tests/support/ContentEntries.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/Checkbox.h"
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,13 +47,6 @@ struct Box {
     bool Overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
 };
 Box BoxOf(const Widget* w, const std::string& what) { return {w->x, w->y, w->width, w->height, what}; }
-
-class QuietApp : public MyGameApp {
-public:
-    QuietApp() { windowed = 1; }
-    bool KeepCurrentDirectory(const char*) override { return true; }
-    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
-};
 
 // A screen's stand-in: the script's host, with the commands of the screen it stands for.
 class ScreenStandIn : public InterpreterMenu {
@@ -222,28 +204,11 @@ private:
     int centreX = 0, centreY = 0;
 };
 
-class MenuScriptsTest : public gamedatatest::GameDataTest {
+class MenuScriptsTest : public bundledtest::BundledContentTest<bundledtest::QuietGameApp> {
 protected:
     void SetUp() override
     {
-        GameDataTest::SetUp();
-        previous = std::filesystem::current_path();
-        folder = ovltest::TempRoot() + "/menu-scripts";
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        std::filesystem::create_directories(folder);
-        for (const char* part : {"properties", "images", "fonts", "sounds", "music"})
-            std::filesystem::create_directory_symlink(ovltest::SourcePath(std::string("content/") + part),
-                                                      folder + "/" + part);
-        std::filesystem::current_path(folder);
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        app = std::make_unique<QuietApp>();
-        app->profilesFolder = host.folder;
-        app->showLogo = false;
-        app->Init();
-        app->StartLoadingThread();
-        app->WaitForLoadingThread();
+        BundledContentTest::SetUp();
         ProfileManager::CreateProfile(L"Wenna");
         app->playerName = L"Wenna";
         while (app->pauseCount > 0)
@@ -253,12 +218,7 @@ protected:
     void TearDown() override
     {
         screens.clear();
-        app.reset();
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        std::filesystem::current_path(previous);
-        GameDataTest::TearDown();
+        BundledContentTest::TearDown();
     }
 
     // Every name of the tables a script can look up, by table.
@@ -361,23 +321,9 @@ protected:
         if (!dir)
             return;
         Run(settle);
-        Image target(false);
-        target.Create(app->width, app->height);
-        {
-            Graphics g(&target);
-            app->widgetManager->DrawWidgetsTo(&g);
-        }
-        ImageData data;
-        data.width = app->width;
-        data.height = app->height;
-        data.bits = AllocateImageBits(data.width, data.height);
-        std::copy(target.GetBits(), target.GetBits() + static_cast<size_t>(data.width) * data.height, data.bits);
-        EXPECT_TRUE(WritePNGImage(std::string(dir) + "/" + name + ".png", &data));
+        EXPECT_TRUE(bundledtest::WriteScreenPng(*app, bundledtest::DrawScreen(*app), std::string(dir) + "/" + name + ".png"));
     }
 
-    std::filesystem::path previous;
-    std::string folder;
-    std::unique_ptr<QuietApp> app;
     std::vector<std::unique_ptr<ScreenStandIn>> screens;
     std::map<std::string, std::set<std::wstring>> names;
 };
