@@ -458,7 +458,10 @@ TEST_F(MenuScriptsTest, MapOpensOutOfItsSourceAndShutsBackIntoTheBook)
     const Case cases[] = {{"a page's map button", 60, 548, true}, {"a finished country's map button", 400, 528, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        ScreenStandIn* map = Show(L"", ScreenStandIn::kPlain);
+        screens.push_back(std::make_unique<ScreenStandIn>(L"", ScreenStandIn::kPlain));
+        std::vector<Box> countries;
+        ScreenStandIn* map = AddCountries(screens.back().get(), &countries);
+        app->widgetManager->AddWidget(map);
         auto* intro = new AnimationWidget(L"introduce_map", 0, 0, false);
         Image* picture = app->widgetManager->RenderWidgetToImage(map);
         ASSERT_NE(picture, nullptr);
@@ -469,14 +472,28 @@ TEST_F(MenuScriptsTest, MapOpensOutOfItsSourceAndShutsBackIntoTheBook)
         intro->SetVariableFloat(L"start-y", c.centreY);
         intro->SetVariableFloat(L"start-scale", 80.0 / kScreenH);
         intro->zOrder = -1;
+        // As the map does while it opens: its own buttons are not drawn.
+        for (Widget* w : map->made)
+            w->visible = 0;
         map->Keep(intro);
         Run(5);
         EXPECT_LT(screenshot->scaleX, 0.5f) << "the map starts small";
+        if (c.shuts)
+            Shot("introduce_map", 20);
+        // The map's own picture under the picture of its buttons, in step with it.
+        ASSERT_TRUE(intro->objectsByName.count(L"atlas"));
+        const DynamicWidget* atlas = intro->objectsByName[L"atlas"];
+        EXPECT_EQ(atlas->image, gImages[L"MapBackground"]);
+        EXPECT_EQ(intro->widgets.front(), atlas);
+        EXPECT_FLOAT_EQ(atlas->scaleX, screenshot->scaleX);
+        EXPECT_FLOAT_EQ(atlas->x, screenshot->x);
         ASSERT_TRUE(RunUntil([&] { return !map->signals.empty(); }));
         EXPECT_EQ(map->signals, std::vector<std::wstring>{L"done-introducing"});
-        EXPECT_FLOAT_EQ(screenshot->scaleX, 1.0f);
-        EXPECT_FLOAT_EQ(screenshot->x, 0.0f);
-        EXPECT_FLOAT_EQ(screenshot->y, 0.0f);
+        for (const DynamicWidget* part : {atlas, static_cast<const DynamicWidget*>(screenshot)}) {
+            EXPECT_FLOAT_EQ(part->scaleX, 1.0f);
+            EXPECT_FLOAT_EQ(part->x, 0.0f);
+            EXPECT_FLOAT_EQ(part->y, 0.0f);
+        }
         Run(5);
         if (!c.shuts) {
             EXPECT_TRUE(Persists(*intro));
