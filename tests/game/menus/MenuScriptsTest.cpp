@@ -699,6 +699,8 @@ TEST_F(MenuScriptsTest, FinishedCountriesShowTheirPuzzlesThenOpenTheBookOrEnd)
         if (!last)
             variables[L"next-set"] = gSets[0][set + 1].name;
         ScreenStandIn* page = Show(script, ScreenStandIn::kFinished, 0, static_cast<int>(set), variables);
+        if (set == 0 || last)
+            Shot(Narrow(script), 400);
         ASSERT_TRUE(RunUntil([&] {
             return page->done || (!page->commands.empty() && page->commands.back() == L"open-book");
         }));
@@ -710,8 +712,6 @@ TEST_F(MenuScriptsTest, FinishedCountriesShowTheirPuzzlesThenOpenTheBookOrEnd)
         std::vector<Box> boxes = page->puzzleButtons;
         boxes.insert(boxes.end(), page->mapButtons.begin(), page->mapButtons.end());
         ExpectInsideApart(boxes, Narrow(script));
-        if (set == 0)
-            Shot(Narrow(script));
         screens.clear();
     }
     ExpectNothingMissing();
