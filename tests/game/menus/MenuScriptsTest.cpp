@@ -563,6 +563,26 @@ TEST_F(MenuScriptsTest, MapBookOpensAndShowsTheMap)
     ExpectNothingMissing();
 }
 
+// A screen transition runs over the old screen's picture and ends soon: until then it covers
+// the new screen.
+TEST_F(MenuScriptsTest, ScreenTransitionEndsSoon)
+{
+    screens.push_back(std::make_unique<ScreenStandIn>(L"transition", ScreenStandIn::kPlain));
+    ScreenStandIn* transition = screens.back().get();
+    Image* picture = gImages[L"TitleBackground"];
+    ASSERT_NE(picture, nullptr);
+    transition->RegisterObject(L"screenshot", new DynamicWidget(0, 0, picture, 1.0f));
+    app->widgetManager->AddWidget(transition);
+    int updates = 0;
+    while (!transition->done && updates < 100) {
+        Run(1);
+        ++updates;
+    }
+    EXPECT_TRUE(transition->done) << "a transition of a second or more";
+    EXPECT_FLOAT_EQ(transition->objectsByName[L"screenshot"]->opacity, 0.0f);
+    ExpectNothingMissing();
+}
+
 // The extra collections' screen ends; its buttons then come, two to a row, clear of its words.
 TEST_F(MenuScriptsTest, ExtraCollectionsScreenEndsClearOfTheCollectionsButtons)
 {
