@@ -281,15 +281,20 @@ protected:
         AnimationDefinition d;
         return gAnimationDefinitions.TryGet(script, &d) && !d.statements.empty();
     }
-    // Clicks the script button as the player does: the press, then the release over it.
-    static bool Click(Animator& a, const std::wstring& button)
+    // Clicks the script button as the player does, with the mouse at its middle: so nothing
+    // may lie over it. (The headless window never has the focus a click needs.)
+    bool Click(Animator& a, const std::wstring& button)
     {
         auto found = a.buttonsByName.find(button);
         if (found == a.buttonsByName.end() || !found->second.button)
             return false;
-        const int id = found->second.button->serial;
-        a.OnButtonPress(id);
-        a.OnButtonClick(id);
+        ButtonWidget* b = found->second.button;
+        const FPoint middle = b->GetScreenPosition(b->width / 2.0f, b->height / 2.0f);
+        const int x = static_cast<int>(middle.x), y = static_cast<int>(middle.y);
+        app->widgetManager->hasAppFocus = 1;
+        app->widgetManager->MouseMove(x, y);
+        app->widgetManager->MouseDown(x, y, 1);
+        app->widgetManager->MouseUp(x, y, 1);
         return true;
     }
     static std::vector<Box> ButtonBoxes(const Animator& a)
@@ -350,14 +355,15 @@ TEST_F(MenuScriptsTest, MainMenuOffersItsSevenRequestsAndGreysTheLockedExtras)
             Shot("main_menu_locked");
         else
             Shot("main_menu");
-        for (const std::wstring request : {L"play", L"quit", L"player-select-link"}) {
-            for (const auto& [name, record] : menu->buttonsByName) {
-                if (record.target == request) {
-                    EXPECT_TRUE(Click(*menu, name));
-                }
-            }
+        std::vector<std::wstring> clicked;
+        for (const auto& [name, record] : menu->buttonsByName) {
+            if (record.button->disabled)
+                continue;
+            EXPECT_TRUE(Click(*menu, name));
+            clicked.push_back(record.target);
         }
-        EXPECT_EQ(menu->requests, (std::vector<std::wstring>{L"play", L"quit", L"player-select-link"}));
+        EXPECT_EQ(menu->requests, clicked);
+        EXPECT_EQ(clicked.size(), locked == std::wstring(L"1") ? requests.size() - 1 : requests.size());
         screens.clear();
     }
     ExpectNothingMissing();
