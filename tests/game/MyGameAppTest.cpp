@@ -13,7 +13,6 @@
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/MessageBox.h"
 #include "sound/MusicInterface.h"
-#include "tests/game/BundledContentFixture.h"
 #include "tests/game/data/GameDataFixture.h"
 #include "widgets/ButtonWidget.h"
 
@@ -24,7 +23,13 @@
 
 namespace {
 
-using TestApp = bundledtest::QuietGameApp;
+// Stays in the test's folder, runs windowed and plays no music.
+class TestApp : public MyGameApp {
+public:
+    TestApp() { windowed = 1; }
+    bool KeepCurrentDirectory(const char*) override { return true; }
+    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
+};
 
 // Every character is 7 pixels wide; the height tells the fonts apart.
 class FixedFont : public Font {

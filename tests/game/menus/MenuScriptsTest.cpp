@@ -13,11 +13,21 @@
 #include "engine/widgets/DynamicWidget.h"
 #include "framework/SafeFormat.h"
 #include "framework/StringUtils.h"
+#include "game/MyGameApp.h"
 #include "game/data/GameTables.h"
 #include "game/grids/PuzzleIcon.h"
 #include "game/grids/SmallArtGrid.h"
 #include "game/widgets/IntroAnimation.h"
-#include "tests/game/BundledContentFixture.h"
+#include "graphics/Graphics.h"
+#include "graphics/Image.h"
+#include "graphics/ImageData.h"
+#include "graphics/PngFile.h"
+#include "platform/win32/CommandLine.h"
+#include "platform/win32/MessageBox.h"
+#include "sound/MusicInterface.h"
+#include "tests/engine/ContentTablesReset.h"
+#include "tests/game/BundledContentFolder.h"
+#include "tests/game/data/GameDataFixture.h"
 #include "tests/support/ContentEntries.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/Checkbox.h"
@@ -204,11 +214,25 @@ private:
     int centreX = 0, centreY = 0;
 };
 
-class MenuScriptsTest : public bundledtest::BundledContentTest<bundledtest::QuietGameApp> {
+// Stays in the test's folder, runs windowed and plays no music.
+class QuietApp : public MyGameApp {
+public:
+    QuietApp() { windowed = 1; }
+    bool KeepCurrentDirectory(const char*) override { return true; }
+    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
+};
+
+class MenuScriptsTest : public gamedatatest::GameDataTest {
 protected:
     void SetUp() override
     {
-        BundledContentTest::SetUp();
+        GameDataTest::SetUp();
+        folder = std::make_unique<gametest::BundledContentFolder>("menu-scripts");
+        platform::SetCommandLineArgs({"ovelindra"});
+        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
+        app = std::make_unique<QuietApp>();
+        app->profilesFolder = host.folder;
+        gametest::BundledContentFolder::Load(*app);
         ProfileManager::CreateProfile(L"Wenna");
         app->playerName = L"Wenna";
         while (app->pauseCount > 0)
@@ -218,7 +242,12 @@ protected:
     void TearDown() override
     {
         screens.clear();
-        BundledContentTest::TearDown();
+        app.reset();
+        enginetest::ClearContentTables();
+        platform::SetCommandLineArgs({});
+        platform::SetMessageBoxHook(nullptr);
+        folder.reset();
+        GameDataTest::TearDown();
     }
 
     // Every name of the tables a script can look up, by table.
@@ -326,9 +355,22 @@ protected:
         if (!dir)
             return;
         Run(settle);
-        EXPECT_TRUE(bundledtest::WriteScreenPng(*app, bundledtest::DrawScreen(*app), std::string(dir) + "/" + name + ".png"));
+        Image target(false);
+        target.Create(app->width, app->height);
+        {
+            Graphics g(&target);
+            app->widgetManager->DrawWidgetsTo(&g);
+        }
+        ImageData data;
+        data.width = app->width;
+        data.height = app->height;
+        data.bits = AllocateImageBits(data.width, data.height);
+        std::copy(target.GetBits(), target.GetBits() + static_cast<size_t>(data.width) * data.height, data.bits);
+        EXPECT_TRUE(WritePNGImage(std::string(dir) + "/" + name + ".png", &data));
     }
 
+    std::unique_ptr<gametest::BundledContentFolder> folder;
+    std::unique_ptr<QuietApp> app;
     std::vector<std::unique_ptr<ScreenStandIn>> screens;
     std::map<std::string, std::set<std::wstring>> names;
 };

@@ -13,11 +13,12 @@
 #include "graphics/D3DInterface.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "graphics/ImageData.h"
+#include "graphics/PngFile.h"
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/MessageBox.h"
 #include "sound/MusicInterface.h"
 #include "tests/engine/ContentTablesReset.h"
-#include "tests/game/BundledContentFixture.h"
 #include "tests/game/data/GameDataFixture.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "tests/graphics/RecordingImage.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -447,12 +449,38 @@ namespace {
 // The dialog with the bundled pictures, fonts and texts, loaded by the game itself from a
 // folder that links to the content, and drawn through the application's widget trees.
 // OVL_CONTENT_PICTURE names a PNG file to write the full-screen frame to.
-class OptionsMenuContentTest : public bundledtest::BundledContentTest<OptionsTestApp> {
+class OptionsMenuContentTest : public gamedatatest::GameDataTest {
 protected:
     void SetUp() override
     {
-        BundledContentTest::SetUp();
+        GameDataTest::SetUp();
+        previous = std::filesystem::current_path();
+        folder = ovltest::TempRoot() + "/options-content";
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::create_directories(folder);
+        for (const char* part : {"properties", "images", "fonts", "sounds", "music"})
+            std::filesystem::create_directory_symlink(ovltest::SourcePath(std::string("content/") + part),
+                                                      folder + "/" + part);
+        std::filesystem::current_path(folder);
+        platform::SetCommandLineArgs({"ovelindra"});
+        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
+        app = std::make_unique<OptionsTestApp>();
+        app->profilesFolder = host.folder;
+        app->showLogo = false;
+        app->Init();
+        app->StartLoadingThread();
+        app->WaitForLoadingThread();
         ProfileManager::CreateProfile(L"ann");
+    }
+    void TearDown() override
+    {
+        app.reset();
+        enginetest::ClearContentTables();
+        platform::SetCommandLineArgs({});
+        platform::SetMessageBoxHook(nullptr);
+        std::filesystem::current_path(previous);
+        GameDataTest::TearDown();
     }
 
     std::vector<uint32_t> Frame()
@@ -461,7 +489,14 @@ protected:
             app->widgetManager->UpdateTick();
             app->widgetManager->UpdateFrameFraction(1.0f);
         }
-        return bundledtest::DrawScreen(*app);
+        Image target(false);
+        target.Create(app->width, app->height);
+        {
+            Graphics g(&target);
+            app->widgetManager->DrawWidgetsTo(&g);
+        }
+        const uint32_t* bits = target.GetBits();
+        return std::vector<uint32_t>(bits, bits + static_cast<size_t>(app->width) * app->height);
     }
 
     // Whether any pixel of a rectangle of the dialog differs between two frames.
@@ -477,6 +512,9 @@ protected:
         return false;
     }
 
+    std::filesystem::path previous;
+    std::string folder;
+    std::unique_ptr<OptionsTestApp> app;
 };
 
 TEST_F(OptionsMenuContentTest, GoingWindowedLeavesOnlyTheFullScreenRowsChanged)
@@ -494,7 +532,12 @@ TEST_F(OptionsMenuContentTest, GoingWindowedLeavesOnlyTheFullScreenRowsChanged)
     const std::vector<uint32_t> full = Frame();
     ASSERT_TRUE(menu->manager);
     if (const char* path = std::getenv("OVL_CONTENT_PICTURE")) {
-        EXPECT_TRUE(bundledtest::WriteScreenPng(*app, full, path));
+        ImageData data;
+        data.width = app->width;
+        data.height = app->height;
+        data.bits = AllocateImageBits(data.width, data.height);
+        std::copy(full.begin(), full.end(), data.bits);
+        EXPECT_TRUE(WritePNGImage(path, &data));
     }
 
     menu->fullScreenBox->SetChecked(false, true);
