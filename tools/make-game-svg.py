@@ -1198,6 +1198,14 @@ def effects():
         defs = radial("halo", [(0, core, 0.9), (0.5, rim, 0.5), (1, rim, 0)], 0.5, 0.5, 0.5)
         write("fx", name, svg(24, 24, what + " Trails draw it along their path.", defs, body))
 
+    # A new country's glow: a gold ring round a 132-pixel medallion, clear in the middle, drawn
+    # additively by "new_set_highlight" as it breathes.
+    defs = radial("ring", [(0, "#f5c960", 0), (0.56, "#f5c960", 0), (0.66, "#fff0b0", 0.95), (0.78, "#e9b44c", 0.5),
+                           (1, "#e9b44c", 0)], 0.5, 0.5, 0.5)
+    body = """  <circle cx="100" cy="100" r="100" fill="url(#ring)"/>
+"""
+    write("fx", "CountryGlow", svg(200, 200, "A gold glow round a new country's medallion.", defs, body))
+
     shards = ["M4 4 L20 8 L10 20 Z", "M12 2 L22 14 L6 22 L3 10 Z", "M2 12 L14 3 L20 20 Z", "M6 3 L18 5 L21 18 L9 21 Z"]
 
     def shard(i):

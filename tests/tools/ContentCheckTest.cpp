@@ -623,6 +623,7 @@ const std::vector<TextUse>& GameTextUses()
         {L"credits_tools_heading", {}}, {L"credits_tools", {}}, {L"credits_time_label", {}},
         {L"credits_version_label", {}}, {L"credits_thanks", {}}, {L"credits_main_menu", {}},
         {L"map_title", {}}, {L"map_hint", {}}, {L"map_new_country", {}}, {L"map_back", {}},
+        {L"arrive_continue", {}}, {L"finished_next", {}}, {L"puzzle_select_title", {}},
         {L"select_set_title", {}}, {L"select_set_hint", {}}, {L"intro_ok", {}}, {L"intro_tips_checkbox", {}},
         {L"level_complete_title", {}}, {L"level_complete_first_title", {}}, {L"level_complete_extra_title", {}},
         {L"level_fail_title", {}}, {L"level_fail_text", {}}, {L"complete_continue", {}},
@@ -925,7 +926,8 @@ TEST_F(ContentCheck, GameConstantsKeepTheirRanges)
 // The texts and constants the scripts look up by name exist: texts ("text", "template",
 // "string" of "lookup"), notice prefixes ("notice-menu", "popup-text") with their title and
 // text, and integer and real constants ("int", "float" of "lookup"). A value that names a
-// script variable (one the game sets, or one a variable command fills) stands for its value.
+// script variable (one the game sets, one a variable command fills, or one "call" or "define"
+// passes) stands for its value.
 TEST_F(ContentCheck, TextsAndConstantsTheScriptsNameExist)
 {
     GameTexts texts;
@@ -936,9 +938,14 @@ TEST_F(ContentCheck, TextsAndConstantsTheScriptsNameExist)
                                      L"time", L"version", L"next-set", L"lock-extra-puzzles", L"puzzles",
                                      L"object-image"};
     for (const auto& [file, entries] : files)
-        for (const Entry& e : entries)
+        for (const Entry& e : entries) {
             if (e.element != L"animation" && e.attributes.count(L"name"))
                 variables.insert(e.Get(L"name"));
+            if (e.element == L"call" || e.element == L"define")
+                for (const auto& [attribute, value] : e.attributes)
+                    if (attribute != L"animation")
+                        variables.insert(attribute);
+        }
     auto hasText = [](const std::wstring& key) {
         std::wstring text;
         return gLocalizedTexts.TryGet(key, &text) && !text.empty();
