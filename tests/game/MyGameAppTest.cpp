@@ -10,10 +10,7 @@
 #include "game/data/SetStats.h"
 #include "graphics/Image.h"
 #include "graphics/fonts/Font.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
-#include "sound/MusicInterface.h"
-#include "tests/game/data/GameDataFixture.h"
+#include "tests/game/GameAppFixture.h"
 #include "widgets/ButtonWidget.h"
 
 #include <filesystem>
@@ -22,14 +19,6 @@
 #include <vector>
 
 namespace {
-
-// Stays in the test's folder, runs windowed and plays no music.
-class TestApp : public MyGameApp {
-public:
-    TestApp() { windowed = 1; }
-    bool KeepCurrentDirectory(const char*) override { return true; }
-    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
-};
 
 // Every character is 7 pixels wide; the height tells the fonts apart.
 class FixedFont : public Font {
@@ -48,26 +37,13 @@ public:
     ~RenamingMenu() override { ProfileManager::RenameProfile(0, L"closed"); }
 };
 
-class MyGameAppTest : public gamedatatest::GameDataTest {
+class MyGameAppTest : public gametest::GameAppTest<> {
 protected:
-    void SetUp() override
-    {
-        GameDataTest::SetUp();
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        app = std::make_unique<TestApp>();
-        app->profilesFolder = host.folder;
-    }
     void TearDown() override
     {
-        app.reset(); // frees the pictures and fonts of the content tables
-        gLocalizedTexts.Clear();
-        gIntConstants.Clear();
+        GameAppTest::TearDown();
         std::error_code ignored;
         std::filesystem::remove_all("images", ignored);
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        GameDataTest::TearDown();
     }
 
     // The fixture's puzzles (main sets "north" with two puzzles and "south" with one, extra set
@@ -93,7 +69,6 @@ protected:
             menu.OnKeyChar(c);
     }
 
-    std::unique_ptr<TestApp> app;
 };
 
 // Unlock and completion of every set of the current profile, mode by mode.
@@ -342,10 +317,8 @@ TEST_F(MyGameAppTest, ProfilesAreSavedAtExitAfterTheMenusAndThenCleared)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!app) {
-            app = std::make_unique<TestApp>();
-            app->profilesFolder = host.folder;
-        }
+        if (!app)
+            MakeApp();
         LoadGameWithPlayer();
         app->isScreenSaver = c.screenSaver;
         if (c.quitCode)

@@ -15,6 +15,7 @@
 #include "game/grids/PlayGridHost.h"
 #include "game/grids/PlayTileGrid.h"
 #include "graphics/Image.h"
+#include "tests/game/GameTestSupport.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
@@ -82,22 +83,8 @@ inline void DragLine(PlayTileGrid* grid, int x0, int y0, int x1, int y1, int cli
     grid->OnMouseRelease(CellCentre(x1), CellCentre(y1));
 }
 
-// Updates of the whole tree, each a fixed step and its frame.
-inline void RunUpdates(WidgetManager* manager, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        manager->UpdateTick();
-        manager->UpdateFrameFraction(1.0f);
-    }
-}
-
-inline AnimationStatement Statement(const std::wstring& command, std::map<std::wstring, std::wstring> attributes = {})
-{
-    AnimationStatement s;
-    s.command = command;
-    s.attributes = std::move(attributes);
-    return s;
-}
+using gametest::RunUpdates;
+using gametest::Statement;
 
 class PlayGridTest : public ::testing::Test {
 protected:
@@ -150,11 +137,7 @@ protected:
 
     Image* AddImage(const std::wstring& name, int w, int h, int cols, int rows)
     {
-        auto* image = new Image();
-        image->width = w;
-        image->height = h;
-        image->numCols = cols;
-        image->numRows = rows;
+        Image* image = gametest::BlankImage(w, h, cols, rows);
         images.push_back(image);
         gImages.Set(name, image);
         return image;

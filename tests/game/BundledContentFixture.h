@@ -1,70 +1,53 @@
 #pragma once
-// Shared by the menu tests on the bundled content: the game's application loads the bundled
-// pictures, fonts, texts and data itself, from a folder that links to the content, and a
-// profile "ann" is made. Frames are drawn through the application's widget trees, the on-top
-// pass included. OVL_CONTENT_PICTURE names a PNG file a test writes its frame to, for looking.
-#include "engine/content/ContentTables.h"
+// Shared by the tests on the bundled content: the game's application made in a folder that
+// links to the content and loaded by its own loading thread (the hand-over to the main thread
+// is the test's), a profile made for the player a test names ("ann" unless it says otherwise),
+// frames drawn through its widget trees with the on-top pass, and a frame
+// written to a PNG file for looking at it. OVL_CONTENT_PICTURE names the file of the tests
+// that write one picture.
 #include "game/data/ProfileManager.h"
+#include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "graphics/ImageData.h"
 #include "graphics/PngFile.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
-#include "tests/engine/ContentTablesReset.h"
 #include "tests/game/BundledContentFolder.h"
-#include "tests/game/data/GameDataFixture.h"
+#include "tests/game/GameAppFixture.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace contenttest {
+namespace gametest {
 
-template <typename App>
-class ContentMenuTest : public gamedatatest::GameDataTest {
+template <typename App = QuietGameApp> class BundledContentTest : public GameAppTest<App> {
 protected:
-    void SetUp() override
+    using GameAppTest<App>::app;
+
+    void MakeApp() override
     {
-        GameDataTest::SetUp();
-        folder = std::make_unique<gametest::BundledContentFolder>("menu-content");
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        app = std::make_unique<App>();
-        app->profilesFolder = host.folder;
-        gametest::BundledContentFolder::Load(*app);
-        ProfileManager::CreateProfile(L"ann");
+        folder = std::make_unique<BundledContentFolder>("bundled-content");
+        GameAppTest<App>::MakeApp();
+        BundledContentFolder::Load(*app);
+        if (!player.empty())
+            ProfileManager::CreateProfile(player);
     }
     void TearDown() override
     {
-        app.reset();
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
+        GameAppTest<App>::TearDown();
         folder.reset();
-        GameDataTest::TearDown();
     }
 
-    // The headless window never has the focus that would unpause the game.
-    void Unpause()
+    // The screen after some updates, drawn anew.
+    std::vector<uint32_t> Frame(int updates = 200)
     {
-        while (app->pauseCount > 0)
-            app->SetAppPaused(false);
-    }
-
-    // 200 updates, then the whole screen.
-    std::vector<uint32_t> Frame()
-    {
-        for (int i = 0; i < 200; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
+        RunUpdates(app->widgetManager, updates);
         Image target(false);
         target.Create(app->width, app->height);
         Image* const shown = app->widgetManager->screenImage;
@@ -93,9 +76,9 @@ protected:
         return Differs(a, b, static_cast<int>(dialog->x + w->x), static_cast<int>(dialog->y + w->y), w->width, w->height);
     }
 
-    void WritePictureIfAsked(const std::vector<uint32_t>& frame)
+    // Writes the frame to a PNG file; nothing without a path.
+    void WritePicture(const char* path, const std::vector<uint32_t>& frame)
     {
-        const char* path = std::getenv("OVL_CONTENT_PICTURE");
         if (!path)
             return;
         ImageData data;
@@ -105,9 +88,13 @@ protected:
         std::copy(frame.begin(), frame.end(), data.bits);
         EXPECT_TRUE(WritePNGImage(path, &data));
     }
+    void WritePictureIfAsked(const std::vector<uint32_t>& frame)
+    {
+        WritePicture(std::getenv("OVL_CONTENT_PICTURE"), frame);
+    }
 
-    std::unique_ptr<gametest::BundledContentFolder> folder;
-    std::unique_ptr<App> app;
+    std::wstring player = L"ann"; // none when empty
+    std::unique_ptr<BundledContentFolder> folder;
 };
 
-} // namespace contenttest
+} // namespace gametest
