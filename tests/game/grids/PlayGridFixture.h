@@ -15,6 +15,7 @@
 #include "game/grids/PlayGridHost.h"
 #include "game/grids/PlayTileGrid.h"
 #include "graphics/Image.h"
+#include "tests/engine/ContentTablesReset.h"
 #include "tests/game/GameTestSupport.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
@@ -86,6 +87,16 @@ inline void DragLine(PlayTileGrid* grid, int x0, int y0, int x1, int y1, int cli
 using gametest::RunUpdates;
 using gametest::Statement;
 
+// The cells' scripts: "tile_*" pause for their "delay" and persist, "revealed_tile" flies for
+// five updates.
+inline void SetFixtureTileScripts()
+{
+    const std::vector<AnimationStatement> tile = {Statement(L"pause", {{L"time", L"delay"}}), Statement(L"persist")};
+    for (const wchar_t* name : {L"tile_solid", L"tile_hole", L"tile_invalid_hole", L"tile_invalid_solid"})
+        gametest::SetScript(name, tile);
+    gametest::SetScript(L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})});
+}
+
 class PlayGridTest : public ::testing::Test {
 protected:
     static constexpr int kCell = kFixtureCell;
@@ -105,13 +116,8 @@ protected:
         AddImage(L"jar_front", 4 * 40, 100, 4, 1);
         gIntConstants.Set(L"jar_fill_speed", 2);
         gIntConstants.Set(L"jar_empty_speed", 1);
-        const std::vector<AnimationStatement> tile = {Statement(L"pause", {{L"time", L"delay"}}),
-                                                       Statement(L"persist")};
-        for (const wchar_t* name : {L"tile_solid", L"tile_hole", L"tile_invalid_hole", L"tile_invalid_solid",
-                                    L"init_hole"})
-            gAnimationDefinitions.Set(name, AnimationDefinition{name, tile});
-        gAnimationDefinitions.Set(L"revealed_tile",
-                                  AnimationDefinition{L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})}});
+        SetFixtureTileScripts();
+        gametest::SetScript(L"init_hole", {Statement(L"pause", {{L"time", L"delay"}}), Statement(L"persist")});
         gGridStats[5] = GridStats{4, 1, 3};
         gCurrentProfileState = &profile;
     }
@@ -125,12 +131,7 @@ protected:
         ClearGameTables();
         for (Image* image : images)
             delete image;
-        gImages.Clear();
-        gIntConstants.Clear();
-        gRealConstants.Clear();
-        gColorConstants.Clear();
-        gLocalizedTexts.Clear();
-        gAnimationDefinitions.Clear();
+        enginetest::ClearContentTables();
         gRandom = savedRandom;
         std::srand(1);
     }

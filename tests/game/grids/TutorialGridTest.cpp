@@ -124,11 +124,7 @@ protected:
         gLocalizedTexts.Set(L"confirm_tutorial_text", L"Follow the guide?");
         gLocalizedTexts.Set(L"tut_hello", L"Hello there");
         gLocalizedTexts.Set(L"tut_link", L"What now?");
-        const Script tile = {Statement(L"pause", {{L"time", L"delay"}}), Statement(L"persist")};
-        for (const wchar_t* name : {L"tile_solid", L"tile_hole", L"tile_invalid_hole", L"tile_invalid_solid"})
-            gAnimationDefinitions.Set(name, AnimationDefinition{name, tile});
-        gAnimationDefinitions.Set(L"revealed_tile",
-                                  AnimationDefinition{L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})}});
+        gridtest::SetFixtureTileScripts();
         gGridStats[5] = GridStats{4, 1, 10};
         profile.madeMistake = true;
         gCurrentProfileState = &profile;
