@@ -25,19 +25,25 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gridtest {
 
 using EventLog = std::vector<std::string>;
 
-class FakePlayScreen : public Widget, public PlayGridHost {
+// A play screen over the widget kind Base, also its own HUD layer, noting what the grid asks
+// of it; a fixture's member, so the widget manager does not delete it.
+template <typename Base> class RecordingPlayHost : public Base, public PlayGridHost {
 public:
     EventLog log;
     bool hasHud = true;
     std::vector<Widget*> debris;
 
-    FakePlayScreen() { deleteWhenRemoved = 0; }
+    template <typename... Args> explicit RecordingPlayHost(Args&&... args) : Base(std::forward<Args>(args)...)
+    {
+        this->deleteWhenRemoved = 0;
+    }
     void StopInput() override { log.push_back("stop input"); }
     void CycleTool() override { log.push_back("cycle tool"); }
     void AwardHint() override { log.push_back("award hint"); }
@@ -45,7 +51,7 @@ public:
     void AddDebris(Widget* piece) override
     {
         debris.push_back(piece);
-        AddWidget(piece);
+        this->AddWidget(piece);
     }
     void ShowFailPanel() override { log.push_back("fail panel"); }
     void OpenNotice(const std::wstring& keyPrefix, const std::wstring& fontName) override
@@ -53,6 +59,8 @@ public:
         log.push_back("notice " + WStringToString(keyPrefix) + " " + WStringToString(fontName));
     }
 };
+
+using FakePlayScreen = RecordingPlayHost<Widget>;
 
 // Rows of '0' and '1', top first, as a column-major solution.
 inline CellColumns FromRows(const std::vector<std::string>& rows)

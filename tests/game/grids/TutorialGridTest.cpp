@@ -47,23 +47,10 @@ public:
     }
 };
 
-// The play screen: a menu, its own HUD layer, noting the notices it is asked for.
-class FakeScreen : public Menu, public PlayGridHost {
+// The play screen: a menu.
+class FakeScreen : public gridtest::RecordingPlayHost<Menu> {
 public:
-    EventLog log;
-    bool hasHud = true;
-
-    FakeScreen() : Menu(nullptr, false, false) { deleteWhenRemoved = 0; }
-    void StopInput() override { log.push_back("stop input"); }
-    void CycleTool() override {}
-    void AwardHint() override {}
-    WidgetContainer* GetHudLayer() override { return hasHud ? this : nullptr; }
-    void AddDebris(Widget*) override {}
-    void ShowFailPanel() override {}
-    void OpenNotice(const std::wstring& keyPrefix, const std::wstring& fontName) override
-    {
-        log.push_back("notice " + WStringToString(keyPrefix) + " " + WStringToString(fontName));
-    }
+    FakeScreen() : RecordingPlayHost(nullptr, false, false) {}
 };
 
 // Columns: 4 | 1 1 | 1 1 1 | 1 1 | 4; rows: 5 | 1 1 | 1 1 1 | 2 2 | 1.
