@@ -10,8 +10,8 @@
 #include "graphics/Image.h"
 #include "graphics/ImageData.h"
 #include "graphics/PngFile.h"
-#include "tests/game/BundledContentFolder.h"
 #include "tests/game/GameAppFixture.h"
+#include "tests/support/TestSupport.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
@@ -20,11 +20,36 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace gametest {
+
+// A working folder that links to the bundled content, entered while the object lives, so that
+// a game application loads the content from it as it loads loose files.
+class BundledContentFolder {
+public:
+    explicit BundledContentFolder(const std::string& name)
+        : previous(std::filesystem::current_path()), folder(ovltest::TempRoot() + "/" + name)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::create_directories(folder);
+        for (const char* part : {"properties", "images", "fonts", "sounds", "music"})
+            std::filesystem::create_directory_symlink(ovltest::SourcePath(std::string("content/") + part),
+                                                      folder + "/" + part);
+        std::filesystem::current_path(folder);
+    }
+    ~BundledContentFolder() { std::filesystem::current_path(previous); }
+    BundledContentFolder(const BundledContentFolder&) = delete;
+    BundledContentFolder& operator=(const BundledContentFolder&) = delete;
+
+private:
+    std::filesystem::path previous;
+    std::string folder;
+};
 
 template <typename App = QuietGameApp> class BundledContentTest : public GameAppTest<App> {
 protected:
@@ -34,7 +59,11 @@ protected:
     {
         folder = std::make_unique<BundledContentFolder>("bundled-content");
         GameAppTest<App>::MakeApp();
-        BundledContentFolder::Load(*app);
+        // Start-up without the logo, and the loading thread to its end.
+        app->showLogo = false;
+        app->Init();
+        app->StartLoadingThread();
+        app->WaitForLoadingThread();
         if (!player.empty())
             ProfileManager::CreateProfile(player);
     }

@@ -11,6 +11,7 @@
 #include "graphics/Image.h"
 #include "graphics/fonts/Font.h"
 #include "tests/game/GameAppFixture.h"
+#include "tests/graphics/FixedWidthTestFont.h"
 #include "widgets/ButtonWidget.h"
 
 #include <filesystem>
@@ -21,13 +22,7 @@
 namespace {
 
 // Every character is 7 pixels wide; the height tells the fonts apart.
-class FixedFont : public Font {
-public:
-    explicit FixedFont(int32_t lineHeight) { height = lineHeight; }
-    int32_t GetHeight() override { return height; }
-    int32_t StringWidth(const std::wstring& text) override { return 7 * static_cast<int32_t>(text.size()); }
-    Font* Duplicate() override { return new FixedFont(height); }
-};
+Font* FixedFont(int32_t lineHeight) { return new graphicstest::FixedWidthTestFont(7, 10, 2, lineHeight); }
 
 // Leaving the tree renames the first player, so the saved file shows whether the menus went
 // before the save.
@@ -149,9 +144,9 @@ TEST_F(MyGameAppTest, ButtonsAreTheGamesStyle)
         gImages[StringToWString(name)] = image;
         images.push_back(image);
     }
-    gFonts[L"button"] = new FixedFont(11);
-    gFonts[L"button_over"] = new FixedFont(12);
-    gFonts[L"button_down"] = new FixedFont(13);
+    gFonts[L"button"] = FixedFont(11);
+    gFonts[L"button_over"] = FixedFont(12);
+    gFonts[L"button_down"] = FixedFont(13);
     gIntConstants[L"button-text-offset"] = 4;
     gLocalizedTexts[L"play"] = L"Play";
 

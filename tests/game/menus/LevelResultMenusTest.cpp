@@ -80,8 +80,9 @@ TEST_F(LevelResultMenusTest, TheScriptsGetThePuzzlesTexts)
         for (const auto& [name, value] : c.variables) {
             SCOPED_TRACE(WStringToString(name));
             EXPECT_EQ(complete.variables[name], value);
-            if (name != L"puzzle_info")
+            if (name != L"puzzle_info") {
                 EXPECT_EQ(fail.variables[name], value);
+            }
         }
         EXPECT_EQ(fail.variables.count(L"puzzle_info"), 0u);
         EXPECT_EQ(fail.definition->name, L"level_fail");

@@ -54,8 +54,8 @@ protected:
 
         MakePuzzles({5, 5}, {1, 1});
         gPuzzleFileLoaded = true; // else nothing is saved
-        gSets[0] = {SetRecord{L"meadow"}, SetRecord{L"coast"}};
-        gSets[1] = {SetRecord{L"curios"}, SetRecord{L"festival"}};
+        gSets[0] = {SetRecord{L"meadow", 0, 0, {}}, SetRecord{L"coast", 0, 0, {}}};
+        gSets[1] = {SetRecord{L"curios", 0, 0, {}}, SetRecord{L"festival", 0, 0, {}}};
         ProfileManager profiles;
         ProfileManager::CreateProfile(L"ann");
 
