@@ -7,6 +7,7 @@
 #include "engine/content/AnimationDefinition.h"
 #include "engine/content/ContentTables.h"
 #include "graphics/Image.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
@@ -67,12 +68,10 @@ inline bool IsOnMenuStack(const GameApp* app, const Menu* menu)
     return false;
 }
 
-// Opaque pixels of one colour, for the buttons' per-pixel hit tests.
+// Opaque grey, for the buttons' per-pixel hit tests.
 inline Image* SolidImage(int w, int h, int cols = 1)
 {
-    auto* image = new Image(false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF808080);
-    image->SetBits(pixels.data(), w, h, false);
+    Image* image = enginetest::SolidImage(w, h, 0xFF808080);
     image->numCols = cols;
     return image;
 }
