@@ -60,6 +60,11 @@ protected:
             app->SetAppPaused(false);
     }
 
+    template <typename T> T* Open(T* menu)
+    {
+        Menu::Open(menu);
+        return menu;
+    }
     void Tick(int count) { RunUpdates(app->widgetManager, count); }
     void Click(Widget* w) { ClickMiddle(app->widgetManager, w); }
     void Hover(Widget* w) { HoverMiddle(app->widgetManager, w); }

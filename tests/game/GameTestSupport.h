@@ -12,6 +12,7 @@
 #include "widgets/WidgetManager.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -85,6 +86,13 @@ inline Image* BlankImage(int w, int h, int cols = 1, int rows = 1)
     image->numCols = cols;
     image->numRows = rows;
     return image;
+}
+
+// Texts that name their keys ("L-<key>"), so a test sees which text a screen shows.
+inline void SetKeyTexts(std::initializer_list<const wchar_t*> keys)
+{
+    for (const wchar_t* key : keys)
+        gLocalizedTexts.Set(key, std::wstring(L"L-") + key);
 }
 
 inline AnimationStatement Statement(const std::wstring& command, std::map<std::wstring, std::wstring> attributes = {})

@@ -48,11 +48,9 @@ protected:
             gImages.Set(p.name, gametest::SolidImage(p.w, p.h)); // freed by the application
         for (const wchar_t* name : {L"menu", L"large", L"button"})
             gFonts.Set(name, new graphicstest::FixedWidthTestFont());
-        for (const wchar_t* key :
-             {L"enter_name_menu", L"select_profile", L"no_profile", L"enter_name", L"player_select_ok",
-              L"player_select_cancel", L"player_select_delete", L"player_select_play", L"delete_title",
-              L"delete_confirm", L"delete_cancel"})
-            gLocalizedTexts.Set(key, std::wstring(L"L-") + key);
+        gametest::SetKeyTexts({L"enter_name_menu", L"select_profile", L"no_profile", L"enter_name",
+                               L"player_select_ok", L"player_select_cancel", L"player_select_delete",
+                               L"player_select_play", L"delete_title", L"delete_confirm", L"delete_cancel"});
         gLocalizedTexts.Set(L"delete_text", L"Tear out %s?");
     }
 

@@ -76,12 +76,6 @@ protected:
             state->progress[mode][i].unlock = unlocks[i];
     }
 
-    template <typename T> T* Open(T* menu)
-    {
-        Menu::Open(menu);
-        return menu;
-    }
-
     // Children of the container that run the named script.
     static AnimationWidget* ChildRunning(WidgetContainer* container, const std::wstring& script)
     {

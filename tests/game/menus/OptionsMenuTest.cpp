@@ -78,11 +78,9 @@ protected:
         gImages.Set(L"ButtonUp", SolidImage(80, 30));
         gImages.Set(L"CloseButtonUp", SolidImage(20, 20));
         gSounds.Set(L"Beep", kBeep);
-        for (const wchar_t* key : {L"toggle_mode", L"disable_tips", L"custom_cursors", L"full_screen",
-                                   L"stretch_screen", L"options_close", L"options_quit_game",
-                                   L"options_return_to_game", L"quit_to_puzzleselect_confirm",
-                                   L"quit_to_puzzleselect_cancel", L"notice_button"})
-            gLocalizedTexts.Set(key, std::wstring(L"L-") + key);
+        gametest::SetKeyTexts({L"toggle_mode", L"disable_tips", L"custom_cursors", L"full_screen", L"stretch_screen",
+                               L"options_close", L"options_quit_game", L"options_return_to_game",
+                               L"quit_to_puzzleselect_confirm", L"quit_to_puzzleselect_cancel", L"notice_button"});
         gRealConstants.Set(L"dialog_fade_speed", 0.5f);
         font = new graphicstest::FixedWidthTestFont();
         gFonts.Set(L"menu", font); // freed by the application
@@ -96,9 +94,7 @@ protected:
     }
     OptionsMenu* Open(const std::wstring& context, int mode = 0, int set = 0)
     {
-        auto* menu = new OptionsMenu(context, mode, set, &opener);
-        Menu::Open(menu);
-        return menu;
+        return GameAppTest::Open(new OptionsMenu(context, mode, set, &opener));
     }
 
     // Mouse actions at points of the dialog.

@@ -175,9 +175,7 @@ protected:
 
     PlayPuzzleMenu* Open(int mode, int set, int puzzle)
     {
-        auto* menu = new PlayPuzzleMenu(mode, set, puzzle);
-        Menu::Open(menu);
-        return menu;
+        return GameAppTest::Open(new PlayPuzzleMenu(mode, set, puzzle));
     }
 
     void Tick(int count = 1) { GameAppTest::Tick(count); }

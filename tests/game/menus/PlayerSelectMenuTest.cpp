@@ -30,9 +30,7 @@ protected:
 
     PlayerSelectMenu* Open()
     {
-        auto* menu = new PlayerSelectMenu();
-        Menu::Open(menu);
-        return menu;
+        return GameAppTest::Open(new PlayerSelectMenu());
     }
     // What each slot shows: its label, "*" when it looks picked.
     std::vector<std::string> Slots(PlayerSelectMenu* menu)

@@ -43,9 +43,7 @@ protected:
 
     PuzzleSelectMenu* OpenSelect(int mode, int set, int highlighted = -1)
     {
-        auto* menu = new PuzzleSelectMenu(mode, set, highlighted);
-        Menu::Open(menu);
-        return menu;
+        return Open(new PuzzleSelectMenu(mode, set, highlighted));
     }
 
     template <typename T> static std::vector<T*> ChildrenOf(WidgetContainer* parent)

@@ -71,9 +71,8 @@ protected:
             fonts[name] = font;
             gFonts.Set(name, font); // freed by the application
         }
-        for (const wchar_t* key : {L"puzzle_select_quit", L"puzzle_select_set", L"complete_continue",
-                                   L"complete_main_menu"})
-            gLocalizedTexts.Set(key, std::wstring(L"L-") + key);
+        gametest::SetKeyTexts(
+            {L"puzzle_select_quit", L"puzzle_select_set", L"complete_continue", L"complete_main_menu"});
         gLocalizedTexts.Set(L"unsolved_puzzle_preview", L"?");
         gLocalizedTexts.Set(L"choose_puzzle_prefix", L"Puzzle %s");
         gIntConstants.Set(L"puzzle_select_music", kMusicTrack);
