@@ -6,23 +6,16 @@
 #include "framework/Debug.h"
 #include "game/GameScreens.h"
 #include "game/data/GameTables.h"
+#include "game/data/PuzzleLookup.h"
 #include "game/grids/PuzzleIcon.h"
 #include "graphics/Image.h"
 #include "widgets/ButtonWidget.h"
 
 namespace {
 
-// Gives the set's record, or null for a mode or set the tables do not have.
-const SetRecord* FindSet(int mode, int set)
-{
-    if (mode < 0 || mode >= kModeCount || set < 0 || static_cast<size_t>(set) >= gSets[mode].size())
-        return nullptr;
-    return &gSets[mode][set];
-}
-
 std::wstring ScriptName(int mode, int set)
 {
-    const SetRecord* record = FindSet(mode, set);
+    const SetRecord* record = FindSetRecord(mode, set);
     return (record ? record->name : std::wstring()) + L"_finished";
 }
 
@@ -31,7 +24,7 @@ std::wstring ScriptName(int mode, int set)
 FinishedSetMenu::FinishedSetMenu(int setMode, int setIndex)
     : InterpreterMenu(ScriptName(setMode, setIndex)), mode(setMode), set(setIndex)
 {
-    if (const SetRecord* next = FindSet(mode, set + 1))
+    if (const SetRecord* next = FindSetRecord(mode, set + 1))
         SetVariable(L"next-set", next->name);
 }
 
@@ -80,9 +73,8 @@ int FinishedSetMenu::HandleCommand(AnimationStatement& statement)
 void FinishedSetMenu::AddPuzzleButton()
 {
     const int32_t n = buttonCount + 1;
-    const std::vector<PuzzleSet>* sets = mode >= 0 && mode < kModeCount ? &gPuzzles[mode] : nullptr;
-    if (!sets || set < 0 || static_cast<size_t>(set) >= sets->size() ||
-        static_cast<size_t>(n) > (*sets)[set].size()) {
+    const PuzzleRecord* puzzle = FindPuzzleRecord(mode, set, n - 1);
+    if (!puzzle) {
         // There is no puzzle to show: the script asked for more buttons than the set has.
         DebugPrint(L"%s: no puzzle %d in set %d of mode %d\r\n", definition ? definition->name.c_str() : L"", n,
                    static_cast<int>(set), static_cast<int>(mode));
@@ -93,7 +85,7 @@ void FinishedSetMenu::AddPuzzleButton()
     const int32_t w = buttonImage ? buttonImage->width : 0;
     const int32_t h = buttonImage ? buttonImage->height : 0;
     RegisterObject(L"button" + std::to_wstring(n), new DynamicWidget(x, y, buttonImage, 1.0f));
-    auto* icon = new PuzzleIcon(x + w / 2 + centerX, y + h / 2 + centerY, (*sets)[set][n - 1], false);
+    auto* icon = new PuzzleIcon(x + w / 2 + centerX, y + h / 2 + centerY, *puzzle, false);
     icon->zOrder = 1;
     RegisterObject(L"p" + std::to_wstring(n), icon);
     icons.push_back(icon);

@@ -7,6 +7,7 @@
 #include "game/GameScreens.h"
 #include "game/data/GameTables.h"
 #include "game/data/ProfileRecord.h"
+#include "game/data/PuzzleLookup.h"
 #include "graphics/Image.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/WidgetManager.h"
@@ -80,8 +81,8 @@ void MapMenu::OnAddedToManager(WidgetManager* manager)
     if (!introduce || openCountries.empty())
         return;
     const int32_t country = gCurrentProfileState ? gCurrentProfileState->currentCountry : 0;
-    const std::wstring setName =
-        country >= 0 && static_cast<size_t>(country) < gSets[0].size() ? gSets[0][country].name : std::wstring();
+    const SetRecord* record = FindSetRecord(0, country);
+    const std::wstring setName = record ? record->name : std::wstring();
     const std::wstring imageName = L"map_" + setName + L"_large";
     Image* image = gImages[imageName];
     const int32_t w = image ? image->width : 0;

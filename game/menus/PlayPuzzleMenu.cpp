@@ -12,6 +12,7 @@
 #include "game/data/ProfileManager.h"
 #include "game/data/ProfileRecord.h"
 #include "game/data/PuzzleLabel.h"
+#include "game/data/PuzzleLookup.h"
 #include "game/grids/PlayArtGrid.h"
 #include "game/grids/PlayTileGrid.h"
 #include "game/menus/OptionsMenu.h"
@@ -26,11 +27,6 @@
 #include <algorithm>
 
 namespace {
-
-bool SetExists(int mode, int set)
-{
-    return mode >= 0 && mode < kModeCount && set >= 0 && set < static_cast<int>(gSets[mode].size());
-}
 
 // Grows a mode's progress to hold the set, each new entry with one record per puzzle.
 void EnsureSetProgress(std::vector<SetProgress>& progress, int mode, int set)
@@ -48,14 +44,16 @@ void EnsureSetProgress(std::vector<SetProgress>& progress, int mode, int set)
 
 std::wstring PlayPuzzleMenu::SetScriptName(int mode, int set)
 {
-    return SetExists(mode, set) ? gSets[mode][set].name + L"_play" : L"default_play";
+    const SetRecord* record = FindSetRecord(mode, set);
+    return record ? record->name + L"_play" : L"default_play";
 }
 
 PlayPuzzleMenu::PlayPuzzleMenu(int puzzleMode, int puzzleSet, int puzzleIndex)
     : InterpreterMenu(SetScriptName(puzzleMode, puzzleSet)), mode(puzzleMode), set(puzzleSet), puzzle(puzzleIndex)
 {
-    if (SetExists(mode, set) && gGameApp) {
-        const std::vector<int32_t>& music = gSets[mode][set].music;
+    const SetRecord* record = FindSetRecord(mode, set);
+    if (record && gGameApp) {
+        const std::vector<int32_t>& music = record->music;
         if (!music.empty())
             gGameApp->CrossfadeMusic(music[static_cast<size_t>(RandInt(static_cast<int>(music.size())))]);
     }

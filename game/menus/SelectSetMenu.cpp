@@ -8,6 +8,7 @@
 #include "game/GameScreens.h"
 #include "game/data/GameTables.h"
 #include "game/data/ProfileRecord.h"
+#include "game/data/PuzzleLookup.h"
 #include "graphics/Graphics.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/PassiveWidget.h"
@@ -67,7 +68,8 @@ void SelectSetMenu::OnButtonEnter(int id)
     const PuzzleSet& puzzles = gPuzzles[mode][set];
     // An empty set has no first puzzle to take the grid size from.
     const int side = puzzles.empty() ? 0 : static_cast<int>(puzzles[0].solution.size());
-    const std::wstring setName = static_cast<size_t>(set) < gSets[mode].size() ? gSets[mode][set].name : L"";
+    const SetRecord* record = FindSetRecord(mode, set);
+    const std::wstring setName = record ? record->name : L"";
     setNumberText = SafeFormat(GetLocalizedText(L"extra_set_number"), {set + 1});
     setNameText = GetLocalizedText(L"set_" + setName);
     gridSizeText = SafeFormat(GetLocalizedText(L"extra_set_dim"), {side, side});

@@ -95,14 +95,6 @@ TitleScreen* TestGameApp::CreateTitleScreen()
 
 void ContentTest::TearDown() { ClearContentTables(); }
 
-Image* SolidImage(int width, int height, uint32_t colour)
-{
-    auto* image = new Image(false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
-    image->SetBits(pixels.data(), width, height, false);
-    return image;
-}
-
 void InitialisedAppTest::SetUp()
 {
     platform::SetCommandLineArgs({"ovelindra"});

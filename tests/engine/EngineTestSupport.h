@@ -4,6 +4,7 @@
 // engine application with its title screen, and a fixture that restores the content tables.
 #include "engine/GameApp.h"
 #include "engine/menus/TitleScreen.h"
+#include "graphics/Image.h"
 #include "sound/MusicInterface.h"
 #include "sound/SoundManager.h"
 
@@ -15,14 +16,18 @@
 #include <string>
 #include <vector>
 
-class Image;
-
 namespace enginetest {
 
 using EventLog = std::vector<std::string>;
 
 // A picture of one colour; the caller owns it (or hands it to the content tables).
-Image* SolidImage(int width, int height, uint32_t colour);
+inline Image* SolidImage(int width, int height, uint32_t colour)
+{
+    auto* image = new Image(false);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
+    image->SetBits(pixels.data(), width, height, false);
+    return image;
+}
 
 // A fresh copy of tests/fixtures/engine/<name> as the working folder, until destroyed.
 class ContentFolder {

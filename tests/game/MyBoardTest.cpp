@@ -17,7 +17,7 @@ TEST_F(MyBoardTest, OpensItsMenusThroughTheScreensTable)
     MyBoard board;
     board.ShowMainMenu();
     board.ShowSelectionMenu();
-    EXPECT_EQ(opened, (std::vector<std::string>{"main menu", "puzzle select 0,1,-1"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"main menu", "puzzle select 0 1 -1"}));
     // What they made is open.
     EXPECT_EQ(app->menuStack.size(), 2u);
 

@@ -10,10 +10,8 @@
 #include "game/data/SetStats.h"
 #include "graphics/Image.h"
 #include "graphics/fonts/Font.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
-#include "sound/MusicInterface.h"
-#include "tests/game/data/GameDataFixture.h"
+#include "tests/game/GameAppFixture.h"
+#include "tests/graphics/FixedWidthTestFont.h"
 #include "widgets/ButtonWidget.h"
 
 #include <filesystem>
@@ -23,22 +21,8 @@
 
 namespace {
 
-// Stays in the test's folder, runs windowed and plays no music.
-class TestApp : public MyGameApp {
-public:
-    TestApp() { windowed = 1; }
-    bool KeepCurrentDirectory(const char*) override { return true; }
-    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
-};
-
 // Every character is 7 pixels wide; the height tells the fonts apart.
-class FixedFont : public Font {
-public:
-    explicit FixedFont(int32_t lineHeight) { height = lineHeight; }
-    int32_t GetHeight() override { return height; }
-    int32_t StringWidth(const std::wstring& text) override { return 7 * static_cast<int32_t>(text.size()); }
-    Font* Duplicate() override { return new FixedFont(height); }
-};
+Font* FixedFont(int32_t lineHeight) { return new graphicstest::FixedWidthTestFont(7, 10, 2, lineHeight); }
 
 // Leaving the tree renames the first player, so the saved file shows whether the menus went
 // before the save.
@@ -48,26 +32,13 @@ public:
     ~RenamingMenu() override { ProfileManager::RenameProfile(0, L"closed"); }
 };
 
-class MyGameAppTest : public gamedatatest::GameDataTest {
+class MyGameAppTest : public gametest::GameAppTest<> {
 protected:
-    void SetUp() override
-    {
-        GameDataTest::SetUp();
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        app = std::make_unique<TestApp>();
-        app->profilesFolder = host.folder;
-    }
     void TearDown() override
     {
-        app.reset(); // frees the pictures and fonts of the content tables
-        gLocalizedTexts.Clear();
-        gIntConstants.Clear();
+        GameAppTest::TearDown();
         std::error_code ignored;
         std::filesystem::remove_all("images", ignored);
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        GameDataTest::TearDown();
     }
 
     // The fixture's puzzles (main sets "north" with two puzzles and "south" with one, extra set
@@ -93,7 +64,6 @@ protected:
             menu.OnKeyChar(c);
     }
 
-    std::unique_ptr<TestApp> app;
 };
 
 // Unlock and completion of every set of the current profile, mode by mode.
@@ -174,9 +144,9 @@ TEST_F(MyGameAppTest, ButtonsAreTheGamesStyle)
         gImages[StringToWString(name)] = image;
         images.push_back(image);
     }
-    gFonts[L"button"] = new FixedFont(11);
-    gFonts[L"button_over"] = new FixedFont(12);
-    gFonts[L"button_down"] = new FixedFont(13);
+    gFonts[L"button"] = FixedFont(11);
+    gFonts[L"button_over"] = FixedFont(12);
+    gFonts[L"button_down"] = FixedFont(13);
     gIntConstants[L"button-text-offset"] = 4;
     gLocalizedTexts[L"play"] = L"Play";
 
@@ -342,10 +312,8 @@ TEST_F(MyGameAppTest, ProfilesAreSavedAtExitAfterTheMenusAndThenCleared)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!app) {
-            app = std::make_unique<TestApp>();
-            app->profilesFolder = host.folder;
-        }
+        if (!app)
+            MakeApp();
         LoadGameWithPlayer();
         app->isScreenSaver = c.screenSaver;
         if (c.quitCode)

@@ -15,6 +15,8 @@
 #include "game/grids/PlayGridHost.h"
 #include "game/grids/PlayTileGrid.h"
 #include "graphics/Image.h"
+#include "tests/engine/ContentTablesReset.h"
+#include "tests/game/GameTestSupport.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
@@ -23,19 +25,25 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gridtest {
 
 using EventLog = std::vector<std::string>;
 
-class FakePlayScreen : public Widget, public PlayGridHost {
+// A play screen over the widget kind Base, also its own HUD layer, noting what the grid asks
+// of it; a fixture's member, so the widget manager does not delete it.
+template <typename Base> class RecordingPlayHost : public Base, public PlayGridHost {
 public:
     EventLog log;
     bool hasHud = true;
     std::vector<Widget*> debris;
 
-    FakePlayScreen() { deleteWhenRemoved = 0; }
+    template <typename... Args> explicit RecordingPlayHost(Args&&... args) : Base(std::forward<Args>(args)...)
+    {
+        this->deleteWhenRemoved = 0;
+    }
     void StopInput() override { log.push_back("stop input"); }
     void CycleTool() override { log.push_back("cycle tool"); }
     void AwardHint() override { log.push_back("award hint"); }
@@ -43,7 +51,7 @@ public:
     void AddDebris(Widget* piece) override
     {
         debris.push_back(piece);
-        AddWidget(piece);
+        this->AddWidget(piece);
     }
     void ShowFailPanel() override { log.push_back("fail panel"); }
     void OpenNotice(const std::wstring& keyPrefix, const std::wstring& fontName) override
@@ -51,6 +59,8 @@ public:
         log.push_back("notice " + WStringToString(keyPrefix) + " " + WStringToString(fontName));
     }
 };
+
+using FakePlayScreen = RecordingPlayHost<Widget>;
 
 // Rows of '0' and '1', top first, as a column-major solution.
 inline CellColumns FromRows(const std::vector<std::string>& rows)
@@ -82,21 +92,17 @@ inline void DragLine(PlayTileGrid* grid, int x0, int y0, int x1, int y1, int cli
     grid->OnMouseRelease(CellCentre(x1), CellCentre(y1));
 }
 
-// Updates of the whole tree, each a fixed step and its frame.
-inline void RunUpdates(WidgetManager* manager, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        manager->UpdateTick();
-        manager->UpdateFrameFraction(1.0f);
-    }
-}
+using gametest::RunUpdates;
+using gametest::Statement;
 
-inline AnimationStatement Statement(const std::wstring& command, std::map<std::wstring, std::wstring> attributes = {})
+// The cells' scripts: "tile_*" pause for their "delay" and persist, "revealed_tile" flies for
+// five updates.
+inline void SetFixtureTileScripts()
 {
-    AnimationStatement s;
-    s.command = command;
-    s.attributes = std::move(attributes);
-    return s;
+    const std::vector<AnimationStatement> tile = {Statement(L"pause", {{L"time", L"delay"}}), Statement(L"persist")};
+    for (const wchar_t* name : {L"tile_solid", L"tile_hole", L"tile_invalid_hole", L"tile_invalid_solid"})
+        gametest::SetScript(name, tile);
+    gametest::SetScript(L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})});
 }
 
 class PlayGridTest : public ::testing::Test {
@@ -118,13 +124,8 @@ protected:
         AddImage(L"jar_front", 4 * 40, 100, 4, 1);
         gIntConstants.Set(L"jar_fill_speed", 2);
         gIntConstants.Set(L"jar_empty_speed", 1);
-        const std::vector<AnimationStatement> tile = {Statement(L"pause", {{L"time", L"delay"}}),
-                                                       Statement(L"persist")};
-        for (const wchar_t* name : {L"tile_solid", L"tile_hole", L"tile_invalid_hole", L"tile_invalid_solid",
-                                    L"init_hole"})
-            gAnimationDefinitions.Set(name, AnimationDefinition{name, tile});
-        gAnimationDefinitions.Set(L"revealed_tile",
-                                  AnimationDefinition{L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})}});
+        SetFixtureTileScripts();
+        gametest::SetScript(L"init_hole", {Statement(L"pause", {{L"time", L"delay"}}), Statement(L"persist")});
         gGridStats[5] = GridStats{4, 1, 3};
         gCurrentProfileState = &profile;
     }
@@ -138,23 +139,14 @@ protected:
         ClearGameTables();
         for (Image* image : images)
             delete image;
-        gImages.Clear();
-        gIntConstants.Clear();
-        gRealConstants.Clear();
-        gColorConstants.Clear();
-        gLocalizedTexts.Clear();
-        gAnimationDefinitions.Clear();
+        enginetest::ClearContentTables();
         gRandom = savedRandom;
         std::srand(1);
     }
 
     Image* AddImage(const std::wstring& name, int w, int h, int cols, int rows)
     {
-        auto* image = new Image();
-        image->width = w;
-        image->height = h;
-        image->numCols = cols;
-        image->numRows = rows;
+        Image* image = gametest::BlankImage(w, h, cols, rows);
         images.push_back(image);
         gImages.Set(name, image);
         return image;

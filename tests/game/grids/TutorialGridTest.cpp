@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <set>
 
+using gametest::BlankImage;
+using gametest::SolidImage;
 using gridtest::CellCentre;
 using gridtest::EventLog;
 using gridtest::FromRows;
@@ -45,46 +47,14 @@ public:
     }
 };
 
-// The play screen: a menu, its own HUD layer, noting the notices it is asked for.
-class FakeScreen : public Menu, public PlayGridHost {
+// The play screen: a menu.
+class FakeScreen : public gridtest::RecordingPlayHost<Menu> {
 public:
-    EventLog log;
-    bool hasHud = true;
-
-    FakeScreen() : Menu(nullptr, false, false) { deleteWhenRemoved = 0; }
-    void StopInput() override { log.push_back("stop input"); }
-    void CycleTool() override {}
-    void AwardHint() override {}
-    WidgetContainer* GetHudLayer() override { return hasHud ? this : nullptr; }
-    void AddDebris(Widget*) override {}
-    void ShowFailPanel() override {}
-    void OpenNotice(const std::wstring& keyPrefix, const std::wstring& fontName) override
-    {
-        log.push_back("notice " + WStringToString(keyPrefix) + " " + WStringToString(fontName));
-    }
+    FakeScreen() : RecordingPlayHost(nullptr, false, false) {}
 };
 
 // Columns: 4 | 1 1 | 1 1 1 | 1 1 | 4; rows: 5 | 1 1 | 1 1 1 | 2 2 | 1.
 const std::vector<std::string> kRows = {"11111", "10001", "10101", "11011", "00100"};
-
-// Opaque, for the buttons' per-pixel hit tests.
-Image* Solid(int w, int h)
-{
-    auto* image = new Image(false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF808080);
-    image->SetBits(pixels.data(), w, h, false);
-    return image;
-}
-
-Image* Blank(int w, int h, int cols = 1, int rows = 1)
-{
-    auto* image = new Image();
-    image->width = w;
-    image->height = h;
-    image->numCols = cols;
-    image->numRows = rows;
-    return image;
-}
 
 // The cells as rows: '.' closed, 'b' open for the brush, 's' for the shovel.
 std::vector<std::string> Opened(const TutorialGrid* grid)
@@ -126,13 +96,13 @@ protected:
         savedScreens = gGameScreens;
         app = std::make_unique<TutorialTestApp>();
         app->widgetManager->AddWidget(&screen);
-        gImages.Set(L"Grid5", Blank(5 * kCell + 12, 5 * kCell + 12));
-        gImages.Set(L"Grid5Highlight", Blank(kCell, kCell));
-        gImages.Set(L"Grid5HighlightX", Blank(kCell, kCell));
-        gImages.Set(L"GridNumbers", Blank(20 * 20, 12 * 20, 20, 12));
-        gImages.Set(L"Dialog", Blank(300, 200));
-        gImages.Set(L"CloseButtonUp", Solid(20, 20));
-        gImages.Set(L"AppButton", Solid(60, 20));
+        gImages.Set(L"Grid5", BlankImage(5 * kCell + 12, 5 * kCell + 12));
+        gImages.Set(L"Grid5Highlight", BlankImage(kCell, kCell));
+        gImages.Set(L"Grid5HighlightX", BlankImage(kCell, kCell));
+        gImages.Set(L"GridNumbers", BlankImage(20 * 20, 12 * 20, 20, 12));
+        gImages.Set(L"Dialog", BlankImage(300, 200));
+        gImages.Set(L"CloseButtonUp", SolidImage(20, 20));
+        gImages.Set(L"AppButton", SolidImage(60, 20));
         gIntConstants.Set(L"close-x", 280);
         gIntConstants.Set(L"close-y", 10);
         gIntConstants.Set(L"confirm_button_y", 150);
@@ -141,11 +111,7 @@ protected:
         gLocalizedTexts.Set(L"confirm_tutorial_text", L"Follow the guide?");
         gLocalizedTexts.Set(L"tut_hello", L"Hello there");
         gLocalizedTexts.Set(L"tut_link", L"What now?");
-        const Script tile = {Statement(L"pause", {{L"time", L"delay"}}), Statement(L"persist")};
-        for (const wchar_t* name : {L"tile_solid", L"tile_hole", L"tile_invalid_hole", L"tile_invalid_solid"})
-            gAnimationDefinitions.Set(name, AnimationDefinition{name, tile});
-        gAnimationDefinitions.Set(L"revealed_tile",
-                                  AnimationDefinition{L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})}});
+        gridtest::SetFixtureTileScripts();
         gGridStats[5] = GridStats{4, 1, 10};
         profile.madeMistake = true;
         gCurrentProfileState = &profile;
@@ -173,25 +139,11 @@ protected:
         return grid;
     }
 
-    template <typename T> T* OpenMenuOf()
-    {
-        for (Menu* menu : app->menuStack)
-            if (auto* found = dynamic_cast<T*>(menu))
-                return found;
-        return nullptr;
-    }
+    template <typename T> T* OpenMenuOf() { return gametest::FindOpenMenu<T>(app.get()); }
 
     bool IsOpen(Menu* menu) { return menu && app->GetDialog(menu->serial) == menu; }
 
-    // A left click at the widget's centre, through the widget manager.
-    void Click(Widget* w)
-    {
-        const FPoint p = w->GetScreenPosition(w->width / 2.0f, w->height / 2.0f);
-        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
-        app->widgetManager->MouseMove(x, y);
-        app->widgetManager->MouseDown(x, y, 1);
-        app->widgetManager->MouseUp(x, y, 1);
-    }
+    void Click(Widget* w) { gametest::ClickMiddle(app->widgetManager, w); }
 
     // The grid asked, and the tutorial followed, with the script as "tutorial-1".
     TutorialGrid* Follow(const Script& script, const std::vector<std::string>& rows = kRows)

@@ -2,7 +2,6 @@
 // Shared by the front-end menu tests: the game's application over a fake board, fake screens
 // in gGameScreens that note what was asked of them, six main sets and three extra sets of
 // small puzzles, one player, pictures of known sizes and small scripts set by each test.
-#include "engine/Board.h"
 #include "engine/content/AnimationDefinition.h"
 #include "engine/content/ContentTables.h"
 #include "engine/widgets/AnimationWidget.h"
@@ -10,8 +9,8 @@
 #include "game/GameScreens.h"
 #include "game/data/ProfileRecord.h"
 #include "graphics/Image.h"
-#include "tests/game/grids/PlayGridFixture.h"
-#include "tests/game/menus/MenuAppFixture.h"
+#include "tests/game/GameAppFixture.h"
+#include "tests/game/ScreenFakes.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/WidgetManager.h"
 
@@ -21,19 +20,12 @@
 
 namespace menustest {
 
-using gridtest::Statement;
-using Log = std::vector<std::string>;
+using gametest::FakeBoard;
+using gametest::Log;
+using gametest::SetScript;
+using gametest::Statement;
 
-class FakeBoard : public Board {
-public:
-    explicit FakeBoard(Log* events) : log(events) { deleteWhenRemoved = 0; }
-    void ShowMainMenu() override { log->push_back("board main menu"); }
-    void ShowSelectionMenu() override { log->push_back("board selection"); }
-    PlayTime* GetPlayTime() override { return nullptr; }
-    Log* log;
-};
-
-class FrontMenusTest : public menutest::MenuAppTest<menutest::MenuTestApp> {
+class FrontMenusTest : public gametest::GameAppTest<> {
 protected:
     static constexpr int kMainSets = 6;
     static constexpr int kExtraSets = 3;
@@ -41,7 +33,7 @@ protected:
 
     void SetUp() override
     {
-        MenuAppTest::SetUp();
+        GameAppTest::SetUp();
         for (int mode = 0; mode < kModeCount; ++mode) {
             const int sets = mode == 0 ? kMainSets : kExtraSets;
             for (int i = 0; i < sets; ++i) {
@@ -57,7 +49,7 @@ protected:
         }
         gPuzzleFileLoaded = true; // the profiles are saved only over loaded puzzles
         app->board = &board;
-        gGameScreens = FakeScreens();
+        gGameScreens = screens.Makers();
         ProfileManager profiles;
         ProfileManager::CreateProfile(L"ann");
         state = gCurrentProfileState;
@@ -68,43 +60,12 @@ protected:
         AddImage(L"map_m2_large", 200, 100);
     }
 
-    GameScreens FakeScreens()
-    {
-        GameScreens s;
-        s.mainMenu = [this] { return Note("main menu"); };
-        s.playerSelect = [this] { return Note("player select"); };
-        s.credits = [this] { return Note("credits"); };
-        s.selectSet = [this](int mode) { return Note("select set " + std::to_string(mode)); };
-        s.map = [this](Widget* source, bool introduce) {
-            mapSource = source;
-            return Note(std::string("map ") + (introduce ? "introducing" : "plain"));
-        };
-        s.puzzleSelect = [this](int mode, int set, int highlighted) {
-            return Note("puzzle select " + std::to_string(mode) + " " + std::to_string(set) + " " +
-                        std::to_string(highlighted));
-        };
-        return s;
-    }
-
-    Menu* Note(const std::string& what)
-    {
-        log.push_back(what);
-        return nullptr;
-    }
-
     // Freed with the application's pictures.
-    Image* AddImage(const std::wstring& name, int w, int h)
+    static Image* AddImage(const std::wstring& name, int w, int h)
     {
-        auto* image = new Image(false);
-        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF806040);
-        image->SetBits(pixels.data(), w, h, false);
+        Image* image = gametest::SolidImage(w, h);
         gImages.Set(name, image);
         return image;
-    }
-
-    static void SetScript(const std::wstring& name, std::vector<AnimationStatement> statements)
-    {
-        gAnimationDefinitions.Set(name, AnimationDefinition{name, std::move(statements)});
     }
 
     // The unlock of each set of the mode, from the first.
@@ -113,28 +74,6 @@ protected:
         state->progress[mode].resize(unlocks.size());
         for (size_t i = 0; i < unlocks.size(); ++i)
             state->progress[mode][i].unlock = unlocks[i];
-    }
-
-    template <typename T> T* Open(T* menu)
-    {
-        Menu::Open(menu);
-        return menu;
-    }
-
-    bool IsOpen(Menu* menu) const
-    {
-        for (Menu* open : app->menuStack)
-            if (open == menu)
-                return true;
-        return false;
-    }
-
-    template <typename T> T* OpenMenuOf() const
-    {
-        for (Menu* menu : app->menuStack)
-            if (auto* found = dynamic_cast<T*>(menu))
-                return found;
-        return nullptr;
     }
 
     // Children of the container that run the named script.
@@ -147,34 +86,11 @@ protected:
         return nullptr;
     }
 
-    // Fixed updates and frames of the whole tree, each frame one update step long.
-    void Tick(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
-    }
-
-    void Hover(Widget* w)
-    {
-        const FPoint at = w->GetScreenPosition(w->width / 2.0f, w->height / 2.0f);
-        app->widgetManager->MouseMove(static_cast<int>(at.x), static_cast<int>(at.y));
-    }
-
-    void Click(Widget* w)
-    {
-        const FPoint at = w->GetScreenPosition(w->width / 2.0f, w->height / 2.0f);
-        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-        app->widgetManager->MouseMove(x, y);
-        app->widgetManager->MouseDown(x, y, 1);
-        app->widgetManager->MouseUp(x, y, 1);
-    }
-
     Log log;
     FakeBoard board{&log};
+    gametest::RecordingScreens screens{&log, false};
+    Widget*& mapSource = screens.mapSource;
     ProfileState* state = nullptr;
-    Widget* mapSource = nullptr;
 };
 
 } // namespace menustest

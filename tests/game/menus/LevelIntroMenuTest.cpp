@@ -30,12 +30,12 @@ TEST_F(LevelIntroMenuTest, TheTipsBoxChangesTheProfileAndOkLeadsToPlay)
         EXPECT_EQ(menu->tipsCheckbox->height, 28);
         EXPECT_EQ(menu->tipsCheckbox->isChecked != 0, tipsOff);
 
-        ClickWidget(menu->tipsCheckbox);
+        Click(menu->tipsCheckbox);
         EXPECT_EQ(gCurrentProfileState->disableTips, !tipsOff);
         EXPECT_TRUE(opened.empty());
 
-        Steps(6);
-        EXPECT_EQ(opened, std::vector<std::string>{"play 0 1 3"});
+        Tick(6);
+        EXPECT_EQ(opened, std::vector<std::string>{"play puzzle 0 1 3"});
         EXPECT_FALSE(IsOpen(menu));
     }
 }
@@ -45,12 +45,12 @@ TEST_F(LevelIntroMenuTest, APuzzleWithoutAnIntroductionGoesStraightToPlay)
     auto* menu = new LevelIntroMenu(0, 0, 2);
     EXPECT_TRUE(menu->goToPlay);
     Menu::Open(menu);
-    EXPECT_EQ(opened, std::vector<std::string>{"play 0 0 2"});
+    EXPECT_EQ(opened, std::vector<std::string>{"play puzzle 0 0 2"});
     EXPECT_FALSE(IsOpen(menu));
     // Closed as a dialog, so it is deleted rather than left in the registry.
     EXPECT_EQ(app->GetDialog(menu->serial), nullptr);
     ASSERT_EQ(app->menuStack.size(), 1u);
-    EXPECT_EQ(static_cast<FakeScreen*>(app->menuStack.back())->what, "play 0 0 2");
+    EXPECT_EQ(static_cast<FakeScreen*>(app->menuStack.back())->what, "play puzzle 0 0 2");
 }
 
 } // namespace

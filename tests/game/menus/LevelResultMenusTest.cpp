@@ -80,8 +80,9 @@ TEST_F(LevelResultMenusTest, TheScriptsGetThePuzzlesTexts)
         for (const auto& [name, value] : c.variables) {
             SCOPED_TRACE(WStringToString(name));
             EXPECT_EQ(complete.variables[name], value);
-            if (name != L"puzzle_info")
+            if (name != L"puzzle_info") {
                 EXPECT_EQ(fail.variables[name], value);
+            }
         }
         EXPECT_EQ(fail.variables.count(L"puzzle_info"), 0u);
         EXPECT_EQ(fail.definition->name, L"level_fail");
@@ -141,13 +142,13 @@ TEST_F(LevelResultMenusTest, OnlyTheOkAndQuitButtonsCloseThePanelAndThePlayScree
         if (auto* b = dynamic_cast<ButtonWidget*>(w))
             buttons.push_back(b);
     ASSERT_EQ(buttons.size(), 3u);
-    ClickWidget(buttons[2]);
+    Click(buttons[2]);
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(IsOpen(panel));
     EXPECT_TRUE(IsOpen(playScreen));
 
-    ClickWidget(panel->okButton);
-    EXPECT_EQ(opened, std::vector<std::string>{"play 0 1 2"});
+    Click(panel->okButton);
+    EXPECT_EQ(opened, std::vector<std::string>{"play puzzle 0 1 2"});
     EXPECT_FALSE(IsOpen(panel));
     EXPECT_FALSE(IsOpen(playScreen));
     // A fresh play screen, the only menu left.
@@ -165,15 +166,15 @@ TEST_F(LevelResultMenusTest, EachPanelLeadsOnToItsNextScreen)
         const char* opened;
     };
     const Case cases[] = {
-        {"finished main set", false, 0, 1, 4, true, true, false, "finished 0 1"},
-        {"finished extra set", false, 1, 0, 0, true, true, false, "select 1 1 -1"},
+        {"finished main set", false, 0, 1, 4, true, true, false, "finished set 0 1"},
+        {"finished extra set", false, 1, 0, 0, true, true, false, "puzzle select 1 1 -1"},
         // No extra set after the last: its own selection.
-        {"finished last extra set", false, 1, 1, 0, true, true, false, "select 1 1 0"},
-        {"first completion", false, 0, 0, 2, true, false, false, "select 0 0 2"},
-        {"solved again", false, 0, 0, 2, false, false, false, "select 0 0 -1"},
-        {"complete, quit", false, 0, 0, 2, true, false, true, "mainMenu"},
-        {"fail, retry", true, 0, 1, 3, false, false, false, "play 0 1 3"},
-        {"fail, quit", true, 1, 0, 0, false, false, true, "select 1 0 -1"},
+        {"finished last extra set", false, 1, 1, 0, true, true, false, "puzzle select 1 1 0"},
+        {"first completion", false, 0, 0, 2, true, false, false, "puzzle select 0 0 2"},
+        {"solved again", false, 0, 0, 2, false, false, false, "puzzle select 0 0 -1"},
+        {"complete, quit", false, 0, 0, 2, true, false, true, "board main menu"},
+        {"fail, retry", true, 0, 1, 3, false, false, false, "play puzzle 0 1 3"},
+        {"fail, quit", true, 1, 0, 0, false, false, true, "puzzle select 1 0 -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +183,7 @@ TEST_F(LevelResultMenusTest, EachPanelLeadsOnToItsNextScreen)
                                         : new LevelCompleteMenu(c.mode, c.set, c.puzzle, 1, 0, 0, nullptr, c.first,
                                                                 c.finished);
         OpenOverPlay(panel);
-        ClickWidget(c.quit ? panel->quitButton : panel->okButton);
+        Click(c.quit ? panel->quitButton : panel->okButton);
         EXPECT_EQ(opened, std::vector<std::string>{c.opened});
         EXPECT_FALSE(IsOpen(panel));
         EXPECT_FALSE(IsOpen(playScreen));

@@ -13,21 +13,12 @@
 #include "engine/widgets/DynamicWidget.h"
 #include "framework/SafeFormat.h"
 #include "framework/StringUtils.h"
-#include "game/MyGameApp.h"
 #include "game/data/GameTables.h"
 #include "game/grids/PuzzleIcon.h"
 #include "game/grids/SmallArtGrid.h"
 #include "game/widgets/IntroAnimation.h"
-#include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#include "graphics/ImageData.h"
-#include "graphics/PngFile.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
-#include "sound/MusicInterface.h"
-#include "tests/engine/ContentTablesReset.h"
-#include "tests/game/BundledContentFolder.h"
-#include "tests/game/data/GameDataFixture.h"
+#include "tests/game/BundledContentFixture.h"
 #include "tests/support/ContentEntries.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/Checkbox.h"
@@ -214,40 +205,20 @@ private:
     int centreX = 0, centreY = 0;
 };
 
-// Stays in the test's folder, runs windowed and plays no music.
-class QuietApp : public MyGameApp {
-public:
-    QuietApp() { windowed = 1; }
-    bool KeepCurrentDirectory(const char*) override { return true; }
-    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
-};
-
-class MenuScriptsTest : public gamedatatest::GameDataTest {
+class MenuScriptsTest : public gametest::BundledContentTest<> {
 protected:
+    MenuScriptsTest() { player = L"Wenna"; }
     void SetUp() override
     {
-        GameDataTest::SetUp();
-        folder = std::make_unique<gametest::BundledContentFolder>("menu-scripts");
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-        app = std::make_unique<QuietApp>();
-        app->profilesFolder = host.folder;
-        gametest::BundledContentFolder::Load(*app);
-        ProfileManager::CreateProfile(L"Wenna");
+        BundledContentTest::SetUp();
         app->playerName = L"Wenna";
-        while (app->pauseCount > 0)
-            app->SetAppPaused(false);
+        Unpause();
         names = Names();
     }
     void TearDown() override
     {
         screens.clear();
-        app.reset();
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        folder.reset();
-        GameDataTest::TearDown();
+        BundledContentTest::TearDown();
     }
 
     // Every name of the tables a script can look up, by table.
@@ -286,13 +257,7 @@ protected:
         app->widgetManager->AddWidget(s);
         return s;
     }
-    void Run(int updates)
-    {
-        for (int i = 0; i < updates; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
-    }
+    void Run(int updates) { Tick(updates); }
     // Runs until the condition holds, at most the bound; true when it held.
     template <typename Fn>
     bool RunUntil(Fn holds)
@@ -317,13 +282,8 @@ protected:
         auto found = a.buttonsByName.find(button);
         if (found == a.buttonsByName.end() || !found->second.button)
             return false;
-        ButtonWidget* b = found->second.button;
-        const FPoint middle = b->GetScreenPosition(b->width / 2.0f, b->height / 2.0f);
-        const int x = static_cast<int>(middle.x), y = static_cast<int>(middle.y);
         app->widgetManager->hasAppFocus = 1;
-        app->widgetManager->MouseMove(x, y);
-        app->widgetManager->MouseDown(x, y, 1);
-        app->widgetManager->MouseUp(x, y, 1);
+        BundledContentTest::Click(found->second.button);
         return true;
     }
     static std::vector<Box> ButtonBoxes(const Animator& a)
@@ -354,23 +314,9 @@ protected:
         const char* dir = std::getenv("OVL_MENU_SHOTS");
         if (!dir)
             return;
-        Run(settle);
-        Image target(false);
-        target.Create(app->width, app->height);
-        {
-            Graphics g(&target);
-            app->widgetManager->DrawWidgetsTo(&g);
-        }
-        ImageData data;
-        data.width = app->width;
-        data.height = app->height;
-        data.bits = AllocateImageBits(data.width, data.height);
-        std::copy(target.GetBits(), target.GetBits() + static_cast<size_t>(data.width) * data.height, data.bits);
-        EXPECT_TRUE(WritePNGImage(std::string(dir) + "/" + name + ".png", &data));
+        WritePicture((std::string(dir) + "/" + name + ".png").c_str(), Frame(settle));
     }
 
-    std::unique_ptr<gametest::BundledContentFolder> folder;
-    std::unique_ptr<QuietApp> app;
     std::vector<std::unique_ptr<ScreenStandIn>> screens;
     std::map<std::string, std::set<std::wstring>> names;
 };

@@ -13,14 +13,8 @@
 #include "graphics/D3DInterface.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
-#include "sound/MusicInterface.h"
-#include "tests/engine/ContentTablesReset.h"
-#include "tests/game/data/GameDataFixture.h"
-#include "tests/game/menus/ContentMenuFixture.h"
-#include "tests/game/menus/MenuAppFixture.h"
-#include "tests/game/menus/MenuTestSupport.h"
+#include "tests/game/BundledContentFixture.h"
+#include "tests/game/GameAppFixture.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "tests/graphics/RecordingImage.h"
 #include "widgets/ButtonWidget.h"
@@ -35,7 +29,7 @@
 namespace {
 
 // Stays in the test's folder and notes the screen modes asked for and the sounds played.
-class OptionsTestApp : public menutest::MenuTestApp {
+class OptionsTestApp : public gametest::QuietGameApp {
 public:
     void SetScreenMode(bool wantWindowed, bool) override
     {
@@ -59,17 +53,11 @@ public:
     size_t closeListSize = 0;
 };
 
-Image* Solid(int w, int h)
-{
-    auto* image = new Image(false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF808080);
-    image->SetBits(pixels.data(), w, h, false);
-    return image;
-}
+using gametest::SolidImage;
 
 constexpr int kBeep = 7;
 
-class OptionsMenuTest : public menutest::MenuAppTest<OptionsTestApp> {
+class OptionsMenuTest : public gametest::GameAppTest<OptionsTestApp> {
 protected:
     // A 500 x 480 dialog, centred on the 800 x 600 screen at (150, 60); a 200-pixel track, so
     // the sliders start at 250 - 100 + 10 = 160 and the boxes at 120.
@@ -77,24 +65,22 @@ protected:
 
     void SetUp() override
     {
-        MenuAppTest::SetUp();
+        GameAppTest::SetUp();
         ProfileManager profiles;
         ProfileManager::CreateProfile(L"ann");
-        gImages.Set(L"Dialog", Solid(500, 480));
-        gImages.Set(L"Slider", Solid(200, 12));
-        gImages.Set(L"Slider_Thumb", Solid(20, 24));
-        gImages.Set(L"Checkbox", Solid(30, 28));
-        gImages.Set(L"IconMusicVolume", Solid(16, 16));
-        gImages.Set(L"IconSoundVolume", Solid(16, 16));
-        gImages.Set(L"IconMouseSpeed", Solid(16, 16));
-        gImages.Set(L"ButtonUp", Solid(80, 30));
-        gImages.Set(L"CloseButtonUp", Solid(20, 20));
+        gImages.Set(L"Dialog", SolidImage(500, 480));
+        gImages.Set(L"Slider", SolidImage(200, 12));
+        gImages.Set(L"Slider_Thumb", SolidImage(20, 24));
+        gImages.Set(L"Checkbox", SolidImage(30, 28));
+        gImages.Set(L"IconMusicVolume", SolidImage(16, 16));
+        gImages.Set(L"IconSoundVolume", SolidImage(16, 16));
+        gImages.Set(L"IconMouseSpeed", SolidImage(16, 16));
+        gImages.Set(L"ButtonUp", SolidImage(80, 30));
+        gImages.Set(L"CloseButtonUp", SolidImage(20, 20));
         gSounds.Set(L"Beep", kBeep);
-        for (const wchar_t* key : {L"toggle_mode", L"disable_tips", L"custom_cursors", L"full_screen",
-                                   L"stretch_screen", L"options_close", L"options_quit_game",
-                                   L"options_return_to_game", L"quit_to_puzzleselect_confirm",
-                                   L"quit_to_puzzleselect_cancel", L"notice_button"})
-            gLocalizedTexts.Set(key, std::wstring(L"L-") + key);
+        gametest::SetKeyTexts({L"toggle_mode", L"disable_tips", L"custom_cursors", L"full_screen", L"stretch_screen",
+                               L"options_close", L"options_quit_game", L"options_return_to_game",
+                               L"quit_to_puzzleselect_confirm", L"quit_to_puzzleselect_cancel", L"notice_button"});
         gRealConstants.Set(L"dialog_fade_speed", 0.5f);
         font = new graphicstest::FixedWidthTestFont();
         gFonts.Set(L"menu", font); // freed by the application
@@ -108,9 +94,7 @@ protected:
     }
     OptionsMenu* Open(const std::wstring& context, int mode = 0, int set = 0)
     {
-        auto* menu = new OptionsMenu(context, mode, set, &opener);
-        Menu::Open(menu);
-        return menu;
+        return GameAppTest::Open(new OptionsMenu(context, mode, set, &opener));
     }
 
     // Mouse actions at points of the dialog.
@@ -139,12 +123,7 @@ protected:
     }
 
     // Fixed updates and frames, enough for a cross-fade between dialogs.
-    void Tick(int count = 4)
-    {
-        menutest::RunUpdates(app->widgetManager, count);
-    }
-
-    template <typename T> T* OpenMenuOf() { return menutest::FindOpenMenu<T>(app.get()); }
+    void Tick(int count = 4) { GameAppTest::Tick(count); }
 
     RecordingOpener opener;
     graphicstest::FixedWidthTestFont* font = nullptr;
@@ -419,7 +398,7 @@ TEST_F(OptionsMenuTest, CancellingTheConfirmationKeepsThePuzzle)
 namespace {
 
 // The dialog on the bundled content.
-using OptionsMenuContentTest = contenttest::ContentMenuTest<OptionsTestApp>;
+using OptionsMenuContentTest = gametest::BundledContentTest<OptionsTestApp>;
 
 TEST_F(OptionsMenuContentTest, GoingWindowedLeavesOnlyTheFullScreenRowsChanged)
 {

@@ -8,9 +8,7 @@
 #include "engine/NoticeMenuFactory.h"
 #include "engine/content/ContentTables.h"
 #include "engine/widgets/AnimationWidget.h"
-#include "framework/Random.h"
 #include "game/GameScreens.h"
-#include "game/MyGameApp.h"
 #include "game/grids/PlayArtGrid.h"
 #include "game/grids/PlayTileGrid.h"
 #include "game/menus/OptionsMenu.h"
@@ -19,12 +17,9 @@
 #include "game/widgets/MistakeMeter.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#include "platform/win32/CommandLine.h"
-#include "platform/win32/MessageBox.h"
-#include "sound/MusicInterface.h"
-#include "tests/engine/ContentTablesReset.h"
-#include "tests/game/BundledContentFolder.h"
-#include "tests/game/data/GameDataFixture.h"
+#include "tests/game/BundledContentFixture.h"
+#include "tests/game/GameAppFixture.h"
+#include "tests/game/ScreenFakes.h"
 #include "tests/game/grids/PlayGridFixture.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "widgets/Icon.h"
@@ -39,15 +34,16 @@
 
 namespace {
 
+using gametest::Log;
+using gametest::SetScript;
+using gametest::SolidImage;
+using gametest::Statement;
+using gridtest::CellCentre;
+using gridtest::DragLine;
 using gridtest::FromRows;
-using gridtest::Statement;
-using Log = std::vector<std::string>;
 
-class PlayTestApp : public MyGameApp {
+class PlayTestApp : public gametest::QuietGameApp {
 public:
-    PlayTestApp() { windowed = 1; }
-    bool KeepCurrentDirectory(const char*) override { return true; }
-    MusicInterface* CreateMusicInterface(HWND) override { return new MusicInterface(); }
     void PlaySoundEffectPanned(int soundId, int) override { sounds.push_back(soundId); }
     std::vector<int> sounds;
 };
@@ -71,15 +67,6 @@ public:
     void OnPlayStart() override { ++gPlayStarts; }
 };
 
-Image* Solid(int w, int h, int cols = 1)
-{
-    auto* image = new Image(false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF808080);
-    image->SetBits(pixels.data(), w, h, false);
-    image->numCols = cols;
-    return image;
-}
-
 std::string Text(const std::wstring& s) { return WStringToString(s); }
 
 // Two solid cells, in the corners; the middle rows have no clues.
@@ -87,46 +74,11 @@ const std::vector<std::string> kCorners = {"10000", "00000", "00000", "00000", "
 // Every line has a clue: nothing is revealed before play.
 const std::vector<std::string> kDiagonal = {"10000", "01000", "00100", "00010", "00001"};
 
-// The test application, with the screens' table, the random sources, the command line and
-// the message boxes given back afterwards.
-class PlayAppTest : public gamedatatest::GameDataTest {
+class PlayPuzzleMenuTest : public gametest::GameAppTest<PlayTestApp> {
 protected:
     void SetUp() override
     {
-        GameDataTest::SetUp();
-        savedScreens = gGameScreens;
-        savedRandom = gRandom;
-        platform::SetCommandLineArgs({"ovelindra"});
-        platform::SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return 0; });
-    }
-    void MakeApp()
-    {
-        app = std::make_unique<PlayTestApp>();
-        app->profilesFolder = host.folder;
-    }
-    void TearDown() override
-    {
-        app.reset();
-        gGameScreens = savedScreens;
-        gRandom = savedRandom;
-        std::srand(1);
-        enginetest::ClearContentTables();
-        platform::SetCommandLineArgs({});
-        platform::SetMessageBoxHook(nullptr);
-        GameDataTest::TearDown();
-    }
-
-    std::unique_ptr<PlayTestApp> app;
-    GameScreens savedScreens;
-    RandomGenerator savedRandom;
-};
-
-class PlayPuzzleMenuTest : public PlayAppTest {
-protected:
-    void SetUp() override
-    {
-        PlayAppTest::SetUp();
-        MakeApp();
+        GameAppTest::SetUp();
         notices.log = &log;
         app->noticeMenuFactory = &notices;
         gPlayStarts = 0;
@@ -142,26 +94,23 @@ protected:
             log.push_back("fail " + Result(r));
             return nullptr;
         };
-        gGameScreens.puzzleSelect = [this](int m, int s, int highlighted) {
-            log.push_back("select " + std::to_string(m) + " " + std::to_string(s) + " " + std::to_string(highlighted));
-            return nullptr;
-        };
+        gGameScreens.puzzleSelect = screens.Makers().puzzleSelect;
         gGameScreens.tutorialGrid = [](int m, int s, int p) { return new FakeTutorialGrid(m, s, p); };
 
         for (int n : {5, 10}) {
-            gImages.Set(L"Grid" + std::to_wstring(n), Solid(n * 30 + 12, n * 30 + 12));
-            gImages.Set(L"Grid" + std::to_wstring(n) + L"Highlight", Solid(30, 30));
-            gImages.Set(L"Grid" + std::to_wstring(n) + L"HighlightX", Solid(30, 30));
+            gImages.Set(L"Grid" + std::to_wstring(n), SolidImage(n * 30 + 12, n * 30 + 12));
+            gImages.Set(L"Grid" + std::to_wstring(n) + L"Highlight", SolidImage(30, 30));
+            gImages.Set(L"Grid" + std::to_wstring(n) + L"HighlightX", SolidImage(30, 30));
         }
-        gImages.Set(L"hud_box", Solid(150, 400));
-        gImages.Set(L"time_placard", Solid(150, 90));
-        gImages.Set(L"brushcursor_button", Solid(40, 40));
-        gImages.Set(L"shovelcursor_button", Solid(40, 40));
-        gImages.Set(L"cursor_buttonoutline", Solid(62, 62));
-        gImages.Set(L"jar_back", Solid(4 * 40, 100, 4));
-        gImages.Set(L"jar_front", Solid(4 * 40, 100, 4));
-        gImages.Set(L"HintUp", Solid(30, 30));
-        gImages.Set(L"ButtonUp", Solid(80, 30));
+        gImages.Set(L"hud_box", SolidImage(150, 400));
+        gImages.Set(L"time_placard", SolidImage(150, 90));
+        gImages.Set(L"brushcursor_button", SolidImage(40, 40));
+        gImages.Set(L"shovelcursor_button", SolidImage(40, 40));
+        gImages.Set(L"cursor_buttonoutline", SolidImage(62, 62));
+        gImages.Set(L"jar_back", SolidImage(4 * 40, 100, 4));
+        gImages.Set(L"jar_front", SolidImage(4 * 40, 100, 4));
+        gImages.Set(L"HintUp", SolidImage(30, 30));
+        gImages.Set(L"ButtonUp", SolidImage(80, 30));
         small = new graphicstest::FixedWidthTestFont();
         gFonts.Set(L"small", small); // freed by the application
         gLocalizedTexts.Set(L"puzzle", L"Puzzle %s");
@@ -177,13 +126,14 @@ protected:
 
         const std::vector<AnimationStatement> setScript = {Statement(L"pause", {{L"time", L"2"}})};
         for (const wchar_t* name : {L"meadow_play", L"coast_play", L"dunes_play", L"curios_play", L"festival_play"})
-            Script(name, setScript);
-        Script(L"play_intro", {Statement(L"init-grid-holes"), Statement(L"add-grid", {{L"id", L"grid-picture"}}),
-                               Statement(L"add-hud", {{L"id", L"hud-picture"}, {L"opacity", L"0.5"}}),
-                               Statement(L"show-grid"), Statement(L"show-numbers"), Statement(L"wait-for-numbers")});
+            SetScript(name, setScript);
+        SetScript(L"play_intro",
+                  {Statement(L"init-grid-holes"), Statement(L"add-grid", {{L"id", L"grid-picture"}}),
+                   Statement(L"add-hud", {{L"id", L"hud-picture"}, {L"opacity", L"0.5"}}), Statement(L"show-grid"),
+                   Statement(L"show-numbers"), Statement(L"wait-for-numbers")});
         const std::vector<AnimationStatement> tile = {Statement(L"pause", {{L"time", L"20"}}), Statement(L"persist")};
         for (const wchar_t* name : {L"tile_solid", L"tile_hole", L"tile_invalid_hole", L"tile_invalid_solid"})
-            Script(name, tile);
+            SetScript(name, tile);
 
         Content({{"meadow", {kCorners, kCorners, kCorners, kCorners}}, {"coast", {kCorners, kCorners}},
                  {"dunes", {kCorners, kCorners}}},
@@ -216,11 +166,6 @@ protected:
         ASSERT_NE(gCurrentProfileState, nullptr);
     }
 
-    static void Script(const std::wstring& name, std::vector<AnimationStatement> statements)
-    {
-        gAnimationDefinitions.Set(name, AnimationDefinition{name, std::move(statements)});
-    }
-
     static std::string Result(const LevelResult& r)
     {
         return std::to_string(r.mode) + ":" + std::to_string(r.set) + ":" + std::to_string(r.puzzle) + " " +
@@ -230,18 +175,10 @@ protected:
 
     PlayPuzzleMenu* Open(int mode, int set, int puzzle)
     {
-        auto* menu = new PlayPuzzleMenu(mode, set, puzzle);
-        Menu::Open(menu);
-        return menu;
+        return GameAppTest::Open(new PlayPuzzleMenu(mode, set, puzzle));
     }
 
-    void Tick(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            app->widgetManager->UpdateTick();
-            app->widgetManager->UpdateFrameFraction(1.0f);
-        }
-    }
+    void Tick(int count = 1) { GameAppTest::Tick(count); }
 
     // Ticks until the screen is in the state; false when it never gets there.
     bool TickUntil(PlayPuzzleMenu* menu, int state, int limit = 400)
@@ -264,14 +201,6 @@ protected:
             menu->OnKeyChar(c);
     }
 
-    static int Centre(int cell) { return cell * 30 + 15; }
-    static void Line(PlayTileGrid* grid, int x0, int y0, int x1, int y1, int clicks = 1)
-    {
-        grid->OnMouseDown(Centre(x0), Centre(y0), clicks);
-        grid->OnMouseDrag(Centre(x1), Centre(y1));
-        grid->OnMouseRelease(Centre(x1), Centre(y1));
-    }
-
     static bool InHud(PlayPuzzleMenu* menu, Widget* w)
     {
         return std::find(menu->hudWidgets.begin(), menu->hudWidgets.end(), w) != menu->hudWidgets.end();
@@ -279,6 +208,7 @@ protected:
 
     FakeNotices notices;
     Log log;
+    gametest::RecordingScreens screens{&log, false};
     graphicstest::FixedWidthTestFont* small = nullptr;
     PlayArtGrid* completeArt = nullptr;
     int completeClock = -1;
@@ -319,8 +249,8 @@ TEST_F(PlayPuzzleMenuTest, RunsTheSetScriptThenTheIntroThenPlayThenTheRevealThen
     for (Widget* w : menu->HudAndHints())
         EXPECT_TRUE(w->visible);
 
-    Line(menu->grid, 0, 0, 0, 0);
-    Line(menu->grid, 4, 4, 4, 4);
+    DragLine(menu->grid, 0, 0, 0, 0);
+    DragLine(menu->grid, 4, 4, 4, 4);
     for (int i = 0; i < 400 && menu->playState != PlayPuzzleMenu::Done; ++i) {
         Tick();
         note();
@@ -334,7 +264,7 @@ TEST_F(PlayPuzzleMenuTest, RunsTheSetScriptThenTheIntroThenPlayThenTheRevealThen
 
 TEST_F(PlayPuzzleMenuTest, TheWaitForNumbersHoldsTheIntroUntilTheLastNumberLands)
 {
-    Script(L"intro_number", {Statement(L"pause", {{L"time", L"6"}}), Statement(L"persist")});
+    SetScript(L"intro_number", {Statement(L"pause", {{L"time", L"6"}}), Statement(L"persist")});
     PlayPuzzleMenu* menu = Open(0, 1, 0);
     ASSERT_TRUE(TickUntil(menu, PlayPuzzleMenu::Intro));
     Tick(4);
@@ -437,8 +367,8 @@ TEST_F(PlayPuzzleMenuTest, TheTimerCountsOnlyWhilePlayingAndUnpausedAndStopsAtTh
     app->pauseCount = 0;
     EXPECT_EQ(menu->timer, 10) << "paused";
 
-    Line(menu->grid, 0, 0, 0, 0);
-    Line(menu->grid, 4, 4, 4, 4); // the last solid cell: its animation rests after 20 updates
+    DragLine(menu->grid, 0, 0, 0, 0);
+    DragLine(menu->grid, 4, 4, 4, 4); // the last solid cell: its animation rests after 20 updates
     Tick(5);
     EXPECT_EQ(menu->playState, PlayPuzzleMenu::Playing);
     EXPECT_EQ(menu->timer, 15) << "the click does not stop the clock";
@@ -451,7 +381,7 @@ TEST_F(PlayPuzzleMenuTest, TheTimerCountsOnlyWhilePlayingAndUnpausedAndStopsAtTh
 
 TEST_F(PlayPuzzleMenuTest, AwardingAndSpendingHints)
 {
-    Script(L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})});
+    SetScript(L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})});
     PlayPuzzleMenu* menu = Playing(0, 1, 0);
     ASSERT_NE(menu->hintSlots[0], nullptr);
     ASSERT_EQ(menu->hintSlots[1], nullptr);
@@ -506,7 +436,7 @@ TEST_F(PlayPuzzleMenuTest, SolvingRevealsThePictureOnScheduleThenOpensTheComplet
     gCurrentProfileState->progress[0][1].unlock = 1;
     PlayPuzzleMenu* menu = Playing(0, 1, 0);
     Tick(250); // 2.5 seconds
-    Line(menu->grid, 0, 0, 0, 0);
+    DragLine(menu->grid, 0, 0, 0, 0);
     ASSERT_TRUE(TickUntil(menu, PlayPuzzleMenu::Revealing, 40));
     EXPECT_EQ(app->sounds, (std::vector<int>{42}));
     PlayArtGrid* art = menu->artGrid;
@@ -634,16 +564,16 @@ TEST_F(PlayPuzzleMenuTest, RecordsWithoutExtraPuzzlesOrAProfileEntryForTheSet)
 
 TEST_F(PlayPuzzleMenuTest, ALostPuzzleExplodesAndOpensTheFailPanelWhenTheLastTileIsGone)
 {
-    Script(L"explosion", {Statement(L"pause", {{L"time", L"3"}}), Statement(L"signal", {{L"message", L"explode"}}),
-                          Statement(L"pause", {{L"time", L"3"}})});
+    SetScript(L"explosion", {Statement(L"pause", {{L"time", L"3"}}), Statement(L"signal", {{L"message", L"explode"}}),
+                             Statement(L"pause", {{L"time", L"3"}})});
     Content({{"meadow", {kCorners}}, {"coast", {kDiagonal}}}, {});
     gCurrentProfileState->madeMistake = true;
     PlayPuzzleMenu* menu = Playing(0, 1, 0);
     PlayTileGrid* grid = menu->grid;
     MistakeMeter* jar = menu->mistakeMeter;
-    Line(grid, 0, 0, 0, 0);
+    DragLine(grid, 0, 0, 0, 0);
     grid->cellAnimations[0][0]->RegisterObject(L"tile", new DynamicWidget(0, 0, gImages[L"HintUp"], 1.0f));
-    Line(grid, 1, 0, 3, 0); // three holes brushed: the limit
+    DragLine(grid, 1, 0, 3, 0); // three holes brushed: the limit
     EXPECT_EQ(grid->mistakes, 3);
     ASSERT_TRUE(TickUntil(menu, PlayPuzzleMenu::Exploding, 20));
     EXPECT_EQ(jar->parent, nullptr);
@@ -663,16 +593,16 @@ TEST_F(PlayPuzzleMenuTest, ALostPuzzleExplodesAndOpensTheFailPanelWhenTheLastTil
 TEST_F(PlayPuzzleMenuTest, TheLastSolidCellDugAsTheLimitingMistakeLosesThePuzzle)
 {
     gIntConstants.Set(L"jar_fill_speed", 5);
-    Script(L"tile_invalid_solid", {});
+    SetScript(L"tile_invalid_solid", {});
     Content({{"meadow", {kCorners}}, {"coast", {kDiagonal}}}, {});
     PlayPuzzleMenu* menu = Playing(0, 1, 0);
     PlayTileGrid* grid = menu->grid;
-    Line(grid, 1, 0, 2, 0); // two mistakes
+    DragLine(grid, 1, 0, 2, 0); // two mistakes
     for (int i = 0; i < 4; ++i)
-        Line(grid, i, i, i, i);
+        DragLine(grid, i, i, i, i);
     Tick(30);
-    grid->OnMouseDown(Centre(4), Centre(4), -1); // dug: the third mistake and the last solid cell
-    grid->OnMouseRelease(Centre(4), Centre(4));
+    grid->OnMouseDown(CellCentre(4), CellCentre(4), -1); // dug: the third mistake and the last solid cell
+    grid->OnMouseRelease(CellCentre(4), CellCentre(4));
     ASSERT_EQ(grid->remainingSolid, 0);
     ASSERT_EQ(grid->mistakes, 3);
     for (int i = 0; i < 100 && menu->playState == PlayPuzzleMenu::Playing; ++i)
@@ -689,11 +619,11 @@ TEST_F(PlayPuzzleMenuTest, TheLastSolidCellDugAsTheLimitingMistakeLosesThePuzzle
 TEST_F(PlayPuzzleMenuTest, EmptyScriptsAdvanceAsIfDone)
 {
     for (const wchar_t* empty : {L"coast_play", L"play_intro"}) {
-        Script(empty, {});
+        SetScript(empty, {});
         PlayPuzzleMenu* menu = Open(0, 1, 0);
         EXPECT_TRUE(TickUntil(menu, PlayPuzzleMenu::Playing, 10)) << Text(empty);
         menu->RemoveFromParent();
-        Script(empty, {Statement(L"pause", {{L"time", L"1"}})});
+        SetScript(empty, {Statement(L"pause", {{L"time", L"1"}})});
     }
     // A set beyond the mode's sets plays "default_play", which the content lacks.
     EXPECT_EQ(PlayPuzzleMenu::SetScriptName(0, 7), L"default_play");
@@ -702,7 +632,7 @@ TEST_F(PlayPuzzleMenuTest, EmptyScriptsAdvanceAsIfDone)
 
 TEST_F(PlayPuzzleMenuTest, HintsStillInFlightAtTheEndRevealNothing)
 {
-    Script(L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})});
+    SetScript(L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})});
     PlayPuzzleMenu* menu = Playing(0, 1, 0);
     PlayTileGrid* grid = menu->grid;
     menu->hintMeter->reward = 2;
@@ -744,9 +674,9 @@ TEST_F(PlayPuzzleMenuTest, ToolsChangeByButtonSpaceAndTheRightButtonInToggleMode
     EXPECT_EQ(menu->currentTool, 1) << "the left button does not";
 
     // The grid ends input: the tool buttons and the hints are disabled.
-    Line(grid, 0, 0, 0, 0, 1);
-    grid->OnMouseDown(Centre(4), Centre(4), 1);
-    grid->OnMouseRelease(Centre(4), Centre(4));
+    DragLine(grid, 0, 0, 0, 0, 1);
+    grid->OnMouseDown(CellCentre(4), CellCentre(4), 1);
+    grid->OnMouseRelease(CellCentre(4), CellCentre(4));
     EXPECT_TRUE(menu->tools[0].button->disabled);
     EXPECT_TRUE(menu->tools[1].button->disabled);
     EXPECT_TRUE(menu->hintSlots[0]->disabled);
@@ -776,12 +706,12 @@ TEST_F(PlayPuzzleMenuTest, TheOptionsButtonOpensTheOptionsAndItsAbandonThePuzzle
     EXPECT_EQ(options->set, 1);
     EXPECT_EQ(options->opener, menu);
     options->opener->OpenPuzzleSelect(1, 1);
-    EXPECT_EQ(log, (Log{"select 1 1 -1"}));
+    EXPECT_EQ(log, (Log{"puzzle select 1 1 -1"}));
 }
 
 TEST_F(PlayPuzzleMenuTest, ACursorWhoseScriptEndedLeavesTheGrid)
 {
-    Script(L"brushcursor", {Statement(L"persist")});
+    SetScript(L"brushcursor", {Statement(L"persist")});
     PlayPuzzleMenu* menu = Playing(0, 1, 0); // "shovelcursor" is not defined: it ends at once
     ASSERT_EQ(menu->grid->cursorWidgets.size(), 2u);
     EXPECT_NE(menu->grid->cursorWidgets[0], nullptr);
@@ -798,28 +728,17 @@ namespace {
 
 // The screen on the bundled content as the game loads it: its pictures are there and a puzzle
 // plays from its start to the level-complete panel, whatever the content's scripts take.
-class PlayPuzzleMenuContentTest : public PlayAppTest {
+class PlayPuzzleMenuContentTest : public gametest::BundledContentTest<PlayTestApp> {
 protected:
     void SetUp() override
     {
-        PlayAppTest::SetUp();
-        folder = std::make_unique<gametest::BundledContentFolder>("play-content");
-        MakeApp();
-        gametest::BundledContentFolder::Load(*app);
-        ProfileManager::CreateProfile(L"ann");
+        BundledContentTest::SetUp();
         gGameScreens.levelComplete = [this](const LevelResult&, PlayArtGrid*, bool, bool) {
             ++panels;
             return nullptr;
         };
     }
-    void TearDown() override
-    {
-        app.reset();
-        folder.reset();
-        PlayAppTest::TearDown();
-    }
 
-    std::unique_ptr<gametest::BundledContentFolder> folder;
     int panels = 0;
 };
 
@@ -832,24 +751,18 @@ TEST_F(PlayPuzzleMenuContentTest, APuzzleOfTheBundledContentPlaysToItsPanel)
         EXPECT_NE(gImages[name], nullptr) << Text(name);
     auto* menu = new PlayPuzzleMenu(0, 0, 3);
     Menu::Open(menu);
-    // The headless window never has the focus that would unpause the game.
-    while (app->pauseCount > 0)
-        app->SetAppPaused(false);
+    Unpause();
     menu->SetActive(true);
-    for (int i = 0; i < 5000 && menu->playState != PlayPuzzleMenu::Playing; ++i) {
-        app->widgetManager->UpdateTick();
-        app->widgetManager->UpdateFrameFraction(1.0f);
-    }
+    for (int i = 0; i < 5000 && menu->playState != PlayPuzzleMenu::Playing; ++i)
+        Tick(1);
     ASSERT_EQ(menu->playState, PlayPuzzleMenu::Playing);
     EXPECT_EQ(menu->hudWidgets[0]->x, 800 - gImages[L"hud_box"]->width);
     EXPECT_GT(menu->tools[1].button->width, 0);
     EXPECT_EQ(Text(menu->label), "Puzzle 1-D");
     for (wchar_t c : std::wstring(L"mirtosel"))
         menu->OnKeyChar(c);
-    for (int i = 0; i < 5000 && menu->playState != PlayPuzzleMenu::Done; ++i) {
-        app->widgetManager->UpdateTick();
-        app->widgetManager->UpdateFrameFraction(1.0f);
-    }
+    for (int i = 0; i < 5000 && menu->playState != PlayPuzzleMenu::Done; ++i)
+        Tick(1);
     EXPECT_EQ(menu->playState, PlayPuzzleMenu::Done);
     EXPECT_EQ(panels, 1);
 }

@@ -22,16 +22,15 @@ protected:
         ProfileManager::SetProfileName(2, L"bob");
         gProfiles[0].state.progress[0][0].unlock = 2;
         ProfileManager::SelectProfile(0);
-        board = new RecordingBoard();
+        board = new FakeBoard(&requests);
+        board->deleteWhenRemoved = 1;
         app->board = board;
         app->widgetManager->AddWidget(board);
     }
 
     PlayerSelectMenu* Open()
     {
-        auto* menu = new PlayerSelectMenu();
-        Menu::Open(menu);
-        return menu;
+        return GameAppTest::Open(new PlayerSelectMenu());
     }
     // What each slot shows: its label, "*" when it looks picked.
     std::vector<std::string> Slots(PlayerSelectMenu* menu)
@@ -57,7 +56,8 @@ protected:
         return shown;
     }
 
-    RecordingBoard* board = nullptr; // the widget manager's
+    Log requests;
+    FakeBoard* board = nullptr; // the widget manager's
 };
 
 const std::string kFree = "L-no_profile";
@@ -258,12 +258,12 @@ TEST_F(PlayerSelectMenuTest, PlayAndCancelLeaveThroughTheBoard)
         const char* name;
         std::string request;
     };
-    for (const Case& c : {Case{"play", "selection"}, Case{"cancel", "main menu"}}) {
+    for (const Case& c : {Case{"play", "board selection"}, Case{"cancel", "board main menu"}}) {
         SCOPED_TRACE(c.name);
-        board->requests.clear();
+        requests.clear();
         PlayerSelectMenu* menu = Open();
-        Click(c.request == "selection" ? menu->playButton : menu->cancelButton);
-        EXPECT_EQ(board->requests, std::vector<std::string>{c.request});
+        Click(c.request == "board selection" ? menu->playButton : menu->cancelButton);
+        EXPECT_EQ(requests, Log{c.request});
         EXPECT_FALSE(IsOpen(menu));
     }
 }

@@ -8,7 +8,7 @@
 #include "game/grids/SmallArtGrid.h"
 #include "game/menus/PuzzleSelectButton.h"
 #include "game/widgets/IntroAnimation.h"
-#include "tests/game/menus/ContentMenuFixture.h"
+#include "tests/game/BundledContentFixture.h"
 #include "tests/game/menus/SelectMenusFixture.h"
 #include "widgets/ButtonWidget.h"
 
@@ -43,9 +43,7 @@ protected:
 
     PuzzleSelectMenu* OpenSelect(int mode, int set, int highlighted = -1)
     {
-        auto* menu = new PuzzleSelectMenu(mode, set, highlighted);
-        Menu::Open(menu);
-        return menu;
+        return Open(new PuzzleSelectMenu(mode, set, highlighted));
     }
 
     template <typename T> static std::vector<T*> ChildrenOf(WidgetContainer* parent)
@@ -226,7 +224,7 @@ TEST_F(PuzzleSelectMenuTest, FlashingSwitchesTheLabelFontsEveryPeriod)
     // On the screen the toolkit's updates drive it.
     gIntConstants.Set(L"puzzle_select_button_flash_speed", 20);
     PuzzleSelectMenu* menu = OpenSelect(0, 0);
-    Steps(20);
+    Tick(20);
     EXPECT_EQ(widths(*menu->entries[0].button), "7/8");
 }
 
@@ -264,15 +262,16 @@ TEST_F(PuzzleSelectMenuTest, EarlyPuzzlesGoThroughTheIntroWhileTipsAreOn)
         const char* opened;
     };
     const Case cases[] = {
-        {0, 0, 4, false, "intro 0 0 4"}, {0, 1, 2, false, "intro 0 1 2"}, {0, 1, 3, false, "play 0 1 3"},
-        {0, 0, 0, true, "play 0 0 0"},   {1, 0, 0, false, "play 1 0 0"},
+        {0, 0, 4, false, "level intro 0 0 4"}, {0, 1, 2, false, "level intro 0 1 2"},
+        {0, 1, 3, false, "play puzzle 0 1 3"}, {0, 0, 0, true, "play puzzle 0 0 0"},
+        {1, 0, 0, false, "play puzzle 1 0 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.opened) + (c.tipsOff ? " tips off" : ""));
         gCurrentProfileState->disableTips = c.tipsOff;
         opened.clear();
         PuzzleSelectMenu* menu = OpenSelect(c.mode, c.set);
-        ClickWidget(menu->entries[c.puzzle].button);
+        Click(menu->entries[c.puzzle].button);
         EXPECT_EQ(opened, std::vector<std::string>{c.opened});
         EXPECT_FALSE(IsOpen(menu));
     }
@@ -324,7 +323,7 @@ TEST_F(PuzzleSelectMenuTest, TheMapOpensThroughTheBookAndTheSelectionCloses)
     Progress(0, 1).unlock = 1;
     PuzzleSelectMenu* menu = OpenSelect(0, 0);
     ButtonWidget* mapButton = menu->mapButton;
-    ClickWidget(mapButton);
+    Click(mapButton);
     EXPECT_FALSE(mapButton->visible);
     const std::vector<AnimationWidget*> books = ChildrenOf<AnimationWidget>(menu);
     ASSERT_EQ(books.size(), 1u);
@@ -333,7 +332,7 @@ TEST_F(PuzzleSelectMenuTest, TheMapOpensThroughTheBookAndTheSelectionCloses)
     EXPECT_EQ(books[0]->y, mapButton->y);
     EXPECT_TRUE(opened.empty());
 
-    Steps(6);
+    Tick(6);
     EXPECT_EQ(opened, std::vector<std::string>{"map plain"});
     EXPECT_EQ(mapSource, mapButton);
     // Left open below the map it would come back with every visit.
@@ -347,11 +346,12 @@ TEST_F(PuzzleSelectMenuTest, TheSetListAndTheMainMenuReplaceTheSelection)
         bool quit;
         const char* opened;
     };
-    for (const Case& c : {Case{1, false, "sets 1"}, Case{1, true, "mainMenu"}, Case{0, true, "mainMenu"}}) {
+    for (const Case& c :
+         {Case{1, false, "select set 1"}, Case{1, true, "board main menu"}, Case{0, true, "board main menu"}}) {
         SCOPED_TRACE(c.opened);
         opened.clear();
         PuzzleSelectMenu* menu = OpenSelect(c.mode, 0);
-        ClickWidget(c.quit ? menu->quitButton : menu->mapButton);
+        Click(c.quit ? menu->quitButton : menu->mapButton);
         EXPECT_EQ(opened, std::vector<std::string>{c.opened});
         EXPECT_FALSE(IsOpen(menu));
     }
@@ -379,7 +379,7 @@ namespace {
 
 // The selection of the first set on the bundled pictures and fonts, laid out by a fixture
 // script as the set's own script would.
-using PuzzleSelectMenuContentTest = contenttest::ContentMenuTest<SelectTestApp>;
+using PuzzleSelectMenuContentTest = gametest::BundledContentTest<SelectTestApp>;
 
 TEST_F(PuzzleSelectMenuContentTest, HoveringASolvedPuzzleShowsItsPreviewAndTexts)
 {

@@ -6,9 +6,9 @@
 
 #include "game/MyBoard.h"
 #include "graphics/Graphics.h"
-#include "tests/graphics/RecordingImage.h"
-#include "tests/game/menus/BundledContentFixture.h"
+#include "tests/game/BundledContentFixture.h"
 #include "tests/game/menus/FrontEndFixture.h"
+#include "tests/graphics/RecordingImage.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
 
@@ -270,8 +270,9 @@ namespace {
 
 // The title screen with the bundled pictures. OVL_TITLE_PICTURE names a PNG file for the
 // frame at half the loading, with ".play.png" added for the frame with the play button.
-class TitleScreenContentTest : public bundledtest::BundledContentTest<FrontEndApp> {
+class TitleScreenContentTest : public gametest::BundledContentTest<FrontEndApp> {
 protected:
+    TitleScreenContentTest() { player.clear(); }
     void TearDown() override
     {
         if (app)
@@ -306,8 +307,9 @@ TEST_F(TitleScreenContentTest, LoadingBarFillsInPlaceFromTheLeft)
         for (int x = 0; x < app->width; ++x) {
             const size_t at = static_cast<size_t>(y) * app->width + x;
             const bool inBar = x >= left && x < left + top->width && y >= 450 && y < 450 + top->height;
-            if (!inBar)
+            if (!inBar) {
                 ASSERT_EQ(empty[at], full[at]) << x << "," << y;
+            }
             filled = filled || empty[at] != full[at];
             ASSERT_EQ(half[at], x < cut ? full[at] : empty[at]) << x << "," << y;
         }
