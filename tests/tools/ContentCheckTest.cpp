@@ -295,6 +295,29 @@ TEST_F(ContentCheck, PopupScriptsAddressTheScreenshotAndEnd)
     }
 }
 
+// The intro group is released once the title screen is done, and every script runs after it
+// (the main menu first): a picture or sound of that group would be missing there.
+TEST_F(ContentCheck, ScriptsNameNothingOfTheIntroGroup)
+{
+    std::set<std::wstring> intro;
+    for (const Entry& e : Read("assets.xml"))
+        if (e.group == 0 && (e.element == L"image" || e.element == L"alias" || e.element == L"sound"))
+            intro.insert(e.Get(L"name"));
+    ASSERT_FALSE(intro.empty());
+    for (const auto& [file, entries] : Scripts()) {
+        std::wstring script;
+        for (const Entry& e : entries) {
+            if (e.element == L"animation") {
+                script = e.Get(L"name");
+                continue;
+            }
+            const std::wstring name = e.element == L"sound" ? e.Get(L"name") : e.Get(L"image");
+            EXPECT_FALSE(intro.count(name)) << file << ", " << Narrow(script) << ": " << Narrow(name)
+                                            << " is released before any script runs";
+        }
+    }
+}
+
 TEST_F(ContentCheck, ConstantsAreNumbersOfTheirKind)
 {
     for (const Entry& e : Read("constants.xml")) {
