@@ -564,6 +564,40 @@ TEST_F(PlayScripts, ResultPanelsAddBothButtonsOnTheScreen)
     ExpectNoMissingNames();
 }
 
+// The game runs one, two or three updates before it moves its widgets, as the frame rate
+// gives: the result panels' sheet comes to rest where "panel_open" sends it at each rate,
+// with the title on its ribbon, where a decay that barely covered the way left it short.
+TEST_F(PlayScripts, ResultPanelsSheetRestsInItsPlaceAtAnyFrameRate)
+{
+    float target = -1;
+    for (const AnimationStatement& s : gAnimationDefinitions[L"panel_open"].statements)
+        if (s.command == L"move" && s.attributes.count(L"id") && s.attributes.at(L"id") == L"sheet")
+            target = std::stof(s.attributes.at(L"y"));
+    ASSERT_GE(target, 0.0f) << "panel_open moves no sheet";
+    for (const wchar_t* panel : {L"level_complete", L"level_complete_first", L"level_complete_extra", L"level_fail"})
+        for (int updates = 1; updates <= 3; ++updates) {
+            SCOPED_TRACE(Narrow(panel) + ", " + std::to_string(updates) + " updates a frame");
+            ScriptMenu* menu =
+                Show(panel, [](ScriptMenu&, AnimationStatement& s) { return s.command == L"add-button" ? 2 : 0; },
+                     {{L"puzzle_name", L"Cat"}, {L"puzzle_info", L"Cat"}});
+            auto* art = new DynamicWidget(209, 209, Placeholder(345, 345, 1, 1), 1.0f);
+            art->ownsImage = true;
+            menu->RegisterObject(L"art", art);
+            Open(menu);
+            DynamicWidget* sheet = nullptr;
+            for (int frame = 0; frame < kBound && !(menu->IsIdle() && sheet && !sheet->IsAnimating()); ++frame) {
+                for (int n = 0; n < updates; ++n)
+                    app->widgetManager->UpdateTick();
+                app->widgetManager->UpdateFrameFraction(static_cast<float>(updates));
+                sheet = menu->FindObjectByName(L"sheet");
+            }
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_FALSE(sheet->IsAnimating());
+            EXPECT_NEAR(sheet->y, target, 0.5f);
+            app->widgetManager->RemoveWidget(menu);
+        }
+}
+
 // The tutorial grid's side, as far as the scripts see it: the cells opened for each tool
 // (counting from 1), the cells played, and the notes.
 struct TutorialBoard {
