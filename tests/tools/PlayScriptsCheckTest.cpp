@@ -503,6 +503,45 @@ TEST_F(PlayScripts, PagesLayTheirSceneryAndTheIntroductionEnds)
     ExpectNoMissingNames();
 }
 
+// The stand-in pictures of the box of tools and the grid give way to the widgets at the end of
+// the introduction: they must have reached the widgets' place by then, at one, two or three
+// updates a frame, or the box jumps sideways as play begins.
+TEST_F(PlayScripts, IntroductionPicturesReachTheWidgetsPlaceAtAnyFrameRate)
+{
+    for (int updates = 1; updates <= 3; ++updates) {
+        SCOPED_TRACE(std::to_string(updates) + " updates a frame");
+        std::map<std::wstring, std::pair<float, float>> last;
+        ScriptMenu* intro = Show(L"play_intro", [](ScriptMenu& m, AnimationStatement& s) {
+            if (s.command == L"add-grid" || s.command == L"add-hud") {
+                auto* picture = new DynamicWidget(m.GetInt(L"x"), m.GetInt(L"y"), Placeholder(800, 600, 1, 1), 1.0f);
+                picture->ownsImage = true;
+                m.RegisterObject(m.GetText(L"id"), picture);
+                return 2;
+            }
+            return s.command == L"wait-for-numbers" || s.command == L"show-numbers" || s.command == L"show-grid" ||
+                           s.command == L"init-grid-holes" || s.command == L"enable-grid"
+                       ? 2
+                       : 0;
+        });
+        Open(intro);
+        for (int frame = 0; frame < kBound && !intro->IsFinished(); ++frame) {
+            for (int n = 0; n < updates; ++n)
+                app->widgetManager->UpdateTick();
+            app->widgetManager->UpdateFrameFraction(static_cast<float>(updates));
+            for (const wchar_t* id : {L"hud", L"board"})
+                if (DynamicWidget* picture = intro->FindObjectByName(id))
+                    last[id] = {picture->x, picture->y};
+        }
+        EXPECT_TRUE(intro->IsFinished());
+        ASSERT_EQ(last.size(), 2u);
+        for (const auto& [id, at] : last) {
+            EXPECT_NEAR(at.first, 0.0f, 0.5f) << Narrow(id);
+            EXPECT_NEAR(at.second, 0.0f, 0.5f) << Narrow(id);
+        }
+        app->widgetManager->RemoveWidget(intro);
+    }
+}
+
 // The panels: the game sets the puzzle's figures as variables (and the picture "art" on a
 // solved one); the panel shows them and adds one button "ok" and one "quit", on the screen.
 TEST_F(PlayScripts, ResultPanelsAddBothButtonsOnTheScreen)
