@@ -605,7 +605,8 @@ TEST_F(PlayScripts, ResultPanelsAddBothButtonsOnTheScreen)
 
 // The game runs one, two or three updates before it moves its widgets, as the frame rate
 // gives: the result panels' sheet comes to rest where "panel_open" sends it at each rate,
-// with the title on its ribbon, where a decay that barely covered the way left it short.
+// with the title on its ribbon, where a decay that barely covered the way left it short; and
+// the seal leaves the solved picture showing.
 TEST_F(PlayScripts, ResultPanelsSheetRestsInItsPlaceAtAnyFrameRate)
 {
     float target = -1;
@@ -633,6 +634,15 @@ TEST_F(PlayScripts, ResultPanelsSheetRestsInItsPlaceAtAnyFrameRate)
             ASSERT_NE(sheet, nullptr);
             EXPECT_FALSE(sheet->IsAnimating());
             EXPECT_NEAR(sheet->y, target, 0.5f);
+            // The seal is stamped at the picture's corner, not over the picture.
+            DynamicWidget* seal = menu->FindObjectByName(L"seal");
+            if (seal && std::wstring(panel) != L"level_fail") {
+                const double half = art->width * art->scaleX / 2;
+                const double cx = art->x + art->width / 2.0, cy = art->y + art->height / 2.0;
+                const double w = std::min<double>(cx + half, seal->x + seal->width) - std::max<double>(cx - half, seal->x);
+                const double h = std::min<double>(cy + half, seal->y + seal->height) - std::max<double>(cy - half, seal->y);
+                EXPECT_LE(std::max(w, 0.0) * std::max(h, 0.0), 0.05 * 4 * half * half) << "the seal hides the picture";
+            }
             app->widgetManager->RemoveWidget(menu);
         }
 }
