@@ -606,7 +606,7 @@ TEST_F(PlayScripts, ResultPanelsAddBothButtonsOnTheScreen)
 // The game runs one, two or three updates before it moves its widgets, as the frame rate
 // gives: the result panels' sheet comes to rest where "panel_open" sends it at each rate,
 // with the title on its ribbon, where a decay that barely covered the way left it short; and
-// the seal leaves the solved picture showing.
+// the seal leaves the solved picture and the title showing.
 TEST_F(PlayScripts, ResultPanelsSheetRestsInItsPlaceAtAnyFrameRate)
 {
     float target = -1;
@@ -642,6 +642,14 @@ TEST_F(PlayScripts, ResultPanelsSheetRestsInItsPlaceAtAnyFrameRate)
                 const double w = std::min<double>(cx + half, seal->x + seal->width) - std::max<double>(cx - half, seal->x);
                 const double h = std::min<double>(cy + half, seal->y + seal->height) - std::max<double>(cy - half, seal->y);
                 EXPECT_LE(std::max(w, 0.0) * std::max(h, 0.0), 0.05 * 4 * half * half) << "the seal hides the picture";
+                // Nor over the title on the ribbon.
+                DynamicWidget* title = menu->FindObjectByName(L"title");
+                ASSERT_NE(title, nullptr);
+                const bool apart = seal->x >= title->x + title->width || title->x >= seal->x + seal->width ||
+                                   seal->y >= title->y + title->height || title->y >= seal->y + seal->height;
+                EXPECT_TRUE(apart) << "the seal lies over the title: seal " << seal->x << "," << seal->y << " "
+                                   << seal->width << "x" << seal->height << ", title " << title->x << "," << title->y
+                                   << " " << title->width << "x" << title->height;
             }
             app->widgetManager->RemoveWidget(menu);
         }
