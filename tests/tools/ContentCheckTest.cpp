@@ -24,6 +24,7 @@
 #include <cmath>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -81,6 +82,20 @@ protected:
                     names.push_back(Narrow(e.Get(L"file")));
         }
         return files;
+    }
+
+    // Each statement of every script, with its file and the name of the script holding it.
+    void ForEachStatement(const std::function<void(const std::string&, const std::wstring&, const Entry&)>& visit)
+    {
+        for (const auto& [file, entries] : Scripts()) {
+            std::wstring script;
+            for (const Entry& e : entries) {
+                if (e.element == L"animation")
+                    script = e.Get(L"name");
+                else
+                    visit(file, script, e);
+            }
+        }
     }
 
     // The archive's files under a folder with an extension, as the archive spells them.
@@ -277,22 +292,31 @@ TEST_F(ContentCheck, NamesTheEngineUsesExistWithTheirKindAndGroup)
 // persist.
 TEST_F(ContentCheck, PopupScriptsAddressTheScreenshotAndEnd)
 {
-    for (const auto& [file, entries] : Scripts()) {
-        std::wstring current;
-        for (const Entry& e : entries) {
-            if (e.element == L"animation") {
-                current = e.Get(L"name");
-                continue;
-            }
-            if (current != L"popup_intro" && current != L"popup_outro")
-                continue;
-            EXPECT_NE(e.element, L"persist") << Narrow(current) << " must end";
-            EXPECT_NE(e.element, L"click") << Narrow(current) << " must end by itself";
-            if (e.attributes.count(L"id")) {
-                EXPECT_EQ(e.Get(L"id"), L"screenshot") << Narrow(current) << " addresses another object";
-            }
+    ForEachStatement([](const std::string&, const std::wstring& current, const Entry& e) {
+        if (current != L"popup_intro" && current != L"popup_outro")
+            return;
+        EXPECT_NE(e.element, L"persist") << Narrow(current) << " must end";
+        EXPECT_NE(e.element, L"click") << Narrow(current) << " must end by itself";
+        if (e.attributes.count(L"id")) {
+            EXPECT_EQ(e.Get(L"id"), L"screenshot") << Narrow(current) << " addresses another object";
         }
-    }
+    });
+}
+
+// The intro group is released once the title screen is done, and every script runs after it
+// (the main menu first): a picture or sound of that group would be missing there.
+TEST_F(ContentCheck, ScriptsNameNothingOfTheIntroGroup)
+{
+    std::set<std::wstring> intro;
+    for (const Entry& e : Read("assets.xml"))
+        if (e.group == 0 && (e.element == L"image" || e.element == L"alias" || e.element == L"sound"))
+            intro.insert(e.Get(L"name"));
+    ASSERT_FALSE(intro.empty());
+    ForEachStatement([&](const std::string& file, const std::wstring& script, const Entry& e) {
+        const std::wstring name = e.element == L"sound" ? e.Get(L"name") : e.Get(L"image");
+        EXPECT_FALSE(intro.count(name)) << file << ", " << Narrow(script) << ": " << Narrow(name)
+                                        << " is released before any script runs";
+    });
 }
 
 TEST_F(ContentCheck, ConstantsAreNumbersOfTheirKind)

@@ -503,6 +503,45 @@ TEST_F(PlayScripts, PagesLayTheirSceneryAndTheIntroductionEnds)
     ExpectNoMissingNames();
 }
 
+// The stand-in pictures of the box of tools and the grid give way to the widgets at the end of
+// the introduction: they must have reached the widgets' place by then, at one, two or three
+// updates a frame, or the box jumps sideways as play begins.
+TEST_F(PlayScripts, IntroductionPicturesReachTheWidgetsPlaceAtAnyFrameRate)
+{
+    for (int updates = 1; updates <= 3; ++updates) {
+        SCOPED_TRACE(std::to_string(updates) + " updates a frame");
+        std::map<std::wstring, std::pair<float, float>> last;
+        ScriptMenu* intro = Show(L"play_intro", [](ScriptMenu& m, AnimationStatement& s) {
+            if (s.command == L"add-grid" || s.command == L"add-hud") {
+                auto* picture = new DynamicWidget(m.GetInt(L"x"), m.GetInt(L"y"), Placeholder(800, 600, 1, 1), 1.0f);
+                picture->ownsImage = true;
+                m.RegisterObject(m.GetText(L"id"), picture);
+                return 2;
+            }
+            return s.command == L"wait-for-numbers" || s.command == L"show-numbers" || s.command == L"show-grid" ||
+                           s.command == L"init-grid-holes" || s.command == L"enable-grid"
+                       ? 2
+                       : 0;
+        });
+        Open(intro);
+        for (int frame = 0; frame < kBound && !intro->IsFinished(); ++frame) {
+            for (int n = 0; n < updates; ++n)
+                app->widgetManager->UpdateTick();
+            app->widgetManager->UpdateFrameFraction(static_cast<float>(updates));
+            for (const wchar_t* id : {L"hud", L"board"})
+                if (DynamicWidget* picture = intro->FindObjectByName(id))
+                    last[id] = {picture->x, picture->y};
+        }
+        EXPECT_TRUE(intro->IsFinished());
+        ASSERT_EQ(last.size(), 2u);
+        for (const auto& [id, at] : last) {
+            EXPECT_NEAR(at.first, 0.0f, 0.5f) << Narrow(id);
+            EXPECT_NEAR(at.second, 0.0f, 0.5f) << Narrow(id);
+        }
+        app->widgetManager->RemoveWidget(intro);
+    }
+}
+
 // The panels: the game sets the puzzle's figures as variables (and the picture "art" on a
 // solved one); the panel shows them and adds one button "ok" and one "quit", on the screen.
 TEST_F(PlayScripts, ResultPanelsAddBothButtonsOnTheScreen)
@@ -562,6 +601,58 @@ TEST_F(PlayScripts, ResultPanelsAddBothButtonsOnTheScreen)
         app->widgetManager->RemoveWidget(menu);
     }
     ExpectNoMissingNames();
+}
+
+// The game runs one, two or three updates before it moves its widgets, as the frame rate
+// gives: the result panels' sheet comes to rest where "panel_open" sends it at each rate,
+// with the title on its ribbon, where a decay that barely covered the way left it short; and
+// the seal leaves the solved picture and the title showing.
+TEST_F(PlayScripts, ResultPanelsSheetRestsInItsPlaceAtAnyFrameRate)
+{
+    float target = -1;
+    for (const AnimationStatement& s : gAnimationDefinitions[L"panel_open"].statements)
+        if (s.command == L"move" && s.attributes.count(L"id") && s.attributes.at(L"id") == L"sheet")
+            target = std::stof(s.attributes.at(L"y"));
+    ASSERT_GE(target, 0.0f) << "panel_open moves no sheet";
+    for (const wchar_t* panel : {L"level_complete", L"level_complete_first", L"level_complete_extra", L"level_fail"})
+        for (int updates = 1; updates <= 3; ++updates) {
+            SCOPED_TRACE(Narrow(panel) + ", " + std::to_string(updates) + " updates a frame");
+            ScriptMenu* menu =
+                Show(panel, [](ScriptMenu&, AnimationStatement& s) { return s.command == L"add-button" ? 2 : 0; },
+                     {{L"puzzle_name", L"Cat"}, {L"puzzle_info", L"Cat"}});
+            auto* art = new DynamicWidget(209, 209, Placeholder(345, 345, 1, 1), 1.0f);
+            art->ownsImage = true;
+            menu->RegisterObject(L"art", art);
+            Open(menu);
+            DynamicWidget* sheet = nullptr;
+            for (int frame = 0; frame < kBound && !(menu->IsIdle() && sheet && !sheet->IsAnimating()); ++frame) {
+                for (int n = 0; n < updates; ++n)
+                    app->widgetManager->UpdateTick();
+                app->widgetManager->UpdateFrameFraction(static_cast<float>(updates));
+                sheet = menu->FindObjectByName(L"sheet");
+            }
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_FALSE(sheet->IsAnimating());
+            EXPECT_NEAR(sheet->y, target, 0.5f);
+            // The seal is stamped at the picture's corner, not over the picture.
+            DynamicWidget* seal = menu->FindObjectByName(L"seal");
+            if (seal && std::wstring(panel) != L"level_fail") {
+                const double half = art->width * art->scaleX / 2;
+                const double cx = art->x + art->width / 2.0, cy = art->y + art->height / 2.0;
+                const double w = std::min<double>(cx + half, seal->x + seal->width) - std::max<double>(cx - half, seal->x);
+                const double h = std::min<double>(cy + half, seal->y + seal->height) - std::max<double>(cy - half, seal->y);
+                EXPECT_LE(std::max(w, 0.0) * std::max(h, 0.0), 0.05 * 4 * half * half) << "the seal hides the picture";
+                // Nor over the title on the ribbon.
+                DynamicWidget* title = menu->FindObjectByName(L"title");
+                ASSERT_NE(title, nullptr);
+                const bool apart = seal->x >= title->x + title->width || title->x >= seal->x + seal->width ||
+                                   seal->y >= title->y + title->height || title->y >= seal->y + seal->height;
+                EXPECT_TRUE(apart) << "the seal lies over the title: seal " << seal->x << "," << seal->y << " "
+                                   << seal->width << "x" << seal->height << ", title " << title->x << "," << title->y
+                                   << " " << title->width << "x" << title->height;
+            }
+            app->widgetManager->RemoveWidget(menu);
+        }
 }
 
 // The tutorial grid's side, as far as the scripts see it: the cells opened for each tool

@@ -593,8 +593,9 @@ TEST_F(MenuScriptsTest, ExtraCollectionsScreenEndsClearOfTheCollectionsButtons)
     ButtonWidget* quit = gGameApp->CreateButton(680, 500, L"extra_sets_quit");
     screen->Keep(quit);
     boxes.push_back(BoxOf(quit, "back"));
+    // The scroll and the dimming of the atlas lie under everything.
     for (const auto& [name, object] : screen->objectsByName)
-        if (name != L"sheet")
+        if (name != L"sheet" && name != L"dim")
             boxes.push_back(BoxOf(object, "text " + Narrow(name)));
     ExpectInsideApart(boxes, "extra collections");
     Shot("select_set");
