@@ -122,7 +122,7 @@ const Needed kNeeded[] = {
     {IMAGE, L"T", EARLY}, {IMAGE, L"R", EARLY}, {IMAGE, L"A", EARLY}, {IMAGE, L"V", EARLY}, {IMAGE, L"O", EARLY},
     {IMAGE, L"R_Tilt", EARLY}, {IMAGE, L"V_Tilt", EARLY}, {IMAGE, L"Ball", EARLY}, {IMAGE, L"Trail", EARLY},
     {IMAGE, L"TravokTM", EARLY},
-    {IMAGE, L"TitleBackground", KEPT}, {IMAGE, L"GameLogo", EARLY}, {IMAGE, L"Loadingbar_base", EARLY},
+    {IMAGE, L"TitleBackground", KEPT}, {IMAGE, L"GameLogo", KEPT}, {IMAGE, L"Loadingbar_base", EARLY},
     {IMAGE, L"Loadingbar_Top", EARLY},
     {IMAGE, L"PlayGameUp", KEPT}, {IMAGE, L"PlayGameOver", KEPT}, {IMAGE, L"PlayGameDown", KEPT},
     {IMAGE, L"PlayGameDisabled", KEPT},
@@ -270,6 +270,26 @@ TEST_F(ContentCheck, NamesTheEngineUsesExistWithTheirKindAndGroup)
             EXPECT_EQ(found->second, 1) << Narrow(n.name) << " is used for the whole run";
         }
     }
+}
+
+// The intro group is released when the title screen is done, and every script runs after it
+// (the main menu's logo among them): a picture a script names lives in another group, or
+// the script draws nothing where it stands.
+TEST_F(ContentCheck, PicturesTheScriptsNameOutliveTheTitleScreen)
+{
+    std::map<std::wstring, int> groups;
+    for (const Entry& e : Read("assets.xml"))
+        if (e.element == L"image" || e.element == L"alias")
+            groups[e.Get(L"name")] = e.group;
+    for (const auto& [file, entries] : Scripts())
+        for (const Entry& e : entries) {
+            if (!e.attributes.count(L"image"))
+                continue;
+            auto found = groups.find(e.Get(L"image"));
+            if (found != groups.end()) {
+                EXPECT_NE(found->second, 0) << file << ": " << Narrow(found->first) << " is in the intro group";
+            }
+        }
 }
 
 // The dialogs' opening and closing scripts run over a picture of the dialog named
