@@ -161,20 +161,22 @@ def hud_box():
   <path d="M{s2x0} {s2y} H{s2x1}" stroke="#8a6436" stroke-width="4" stroke-linecap="round"/>
   <path d="M{s2x0} {s2y} H{s2x1}" stroke="{gold}" stroke-width="1" stroke-opacity="0.8" stroke-linecap="round"
         transform="translate(0 -1.5)"/>
-  <!-- The tool rack across the box, and an ink pot standing between the tools. -->
+  <!-- The tool rack across the box, and an ink pot standing in the middle between the tools
+       (their buttons are centred 45 pixels either side of the box's middle), its quill
+       upright so that it stays clear of both buttons and their outline. -->
   <rect x="5" y="{tray_y}" width="184" height="66" rx="12" fill="url(#plank)" stroke="{ink}" stroke-width="1.6"/>
   <path d="M12 {tray_hi} H182" stroke="#fff6e0" stroke-opacity="0.6" stroke-width="1.2" stroke-linecap="round"/>
   <g transform="translate({pot_x} {pot_y})" stroke="{ink}" stroke-width="1.3" stroke-linejoin="round">
     <path d="M-9 0 Q-11 -14 -6 -16 H6 Q11 -14 9 0 Z" fill="url(#pot)"/>
     <rect x="-5" y="-20" width="10" height="5" rx="1.5" fill="#2a1c12"/>
     <path d="M-5 -10 Q0 -8 5 -10" fill="none" stroke="#fff6e0" stroke-opacity="0.5"/>
-    <path d="M3 -19 Q10 -34 20 -40" fill="none" stroke="#f3e6c8" stroke-width="1.6"/>
-    <path d="M14 -44 Q24 -42 21 -36 Q16 -36 14 -44 Z" fill="#f8efd8"/>
+    <path d="M2 -19 Q5 -27 8 -33" fill="none" stroke="#f3e6c8" stroke-width="1.6"/>
+    <path d="M8 -31 Q3 -38 9 -47 Q14 -38 8 -31 Z" fill="#f8efd8"/>
   </g>
 """.format(ink=INK, gold=GOLD, slots=slots, f=f, f1=f - 10, f2=f - 8, f3=f + 1, shelf_y=by(HINT_TOP) - 5, shelf_hi=by(HINT_TOP) - 2, jar_x=jar_x, jar_y=jar_y,
            jar_path=JAR_PATH, s1x0=jar_x - 4, s1x1=jar_x + JAR_W + 4, s1y=jar_y + JAR_H - 1,
            s2x0=front_x - 6, s2x1=front_x + FRONT_W + 6, s2y=front_y + FRONT_H - 13,
-           tray_y=tray_y, tray_hi=tray_y + 3, pot_x=bx(CX) + TOOL // 2, pot_y=tray_y + 50)
+           tray_y=tray_y, tray_hi=tray_y + 3, pot_x=bx(CX), pot_y=tray_y + 50)
     defs = (PAPER + grain(seed=11, freq="0.04 0.06") + shadow(blur=2.5, dx=2, dy=3, alpha=0.45)
             + radial("vignette", [(0.6, "#b08a55", 0), (1, "#8a6436", 0.3)], 0.5, 0.5, 0.75)
             + linear("roll", [(0, "#c9ab78"), (0.35, "#f8efd8"), (0.7, "#e2cb9a"), (1, "#a98559")])

@@ -90,6 +90,9 @@ void MapMenu::OnAddedToManager(WidgetManager* manager)
     introduction = MakeOverlay(L"", 1);
     introduction->SetVariable(L"object-image", imageName);
     introduction->RegisterObject(L"object", new DynamicWidget(width / 2 - w / 2, height / 2 - h / 2, image, 1.0f));
+    // The large picture belongs to the opened map: over the map still growing out of the
+    // book it would stand alone at full size.
+    introduction->SetVisible(false);
     AddWidget(introduction);
 }
 
@@ -103,6 +106,7 @@ void MapMenu::OnAnimationSignal(int, const std::wstring& message)
         if (introduction && newest) {
             introduction->SetVariableFloat(L"target-x", newest->x + newest->width / 2.0);
             introduction->SetVariableFloat(L"target-y", newest->y + newest->height / 2.0);
+            introduction->SetVisible(true);
             introduction->StartByName(L"merge_country");
         } else {
             SetInputAndDrawing(WIDGETFLAGS_MOUSE, true);

@@ -137,7 +137,7 @@ const Needed kNeeded[] = {
     {IMAGE, L"T", EARLY}, {IMAGE, L"R", EARLY}, {IMAGE, L"A", EARLY}, {IMAGE, L"V", EARLY}, {IMAGE, L"O", EARLY},
     {IMAGE, L"R_Tilt", EARLY}, {IMAGE, L"V_Tilt", EARLY}, {IMAGE, L"Ball", EARLY}, {IMAGE, L"Trail", EARLY},
     {IMAGE, L"TravokTM", EARLY},
-    {IMAGE, L"TitleBackground", KEPT}, {IMAGE, L"GameLogo", EARLY}, {IMAGE, L"Loadingbar_base", EARLY},
+    {IMAGE, L"TitleBackground", KEPT}, {IMAGE, L"GameLogo", KEPT}, {IMAGE, L"Loadingbar_base", EARLY},
     {IMAGE, L"Loadingbar_Top", EARLY},
     {IMAGE, L"PlayGameUp", KEPT}, {IMAGE, L"PlayGameOver", KEPT}, {IMAGE, L"PlayGameDown", KEPT},
     {IMAGE, L"PlayGameDisabled", KEPT},
@@ -285,6 +285,82 @@ TEST_F(ContentCheck, NamesTheEngineUsesExistWithTheirKindAndGroup)
             EXPECT_EQ(found->second, 1) << Narrow(n.name) << " is used for the whole run";
         }
     }
+}
+
+// A move that slows by its decay, without acceleration, covers at most speed x decay / (1 -
+// decay) before its speed falls below 0.05 and it rests where it is: one aimed further away
+// stops short of its place, and whatever then appears at that place jumps or mismatches.
+// Positions are followed where the scripts give them as numbers.
+TEST_F(ContentCheck, DecayingMovesReachTheirTargets)
+{
+    auto number = [](const Entry& e, const wchar_t* name, float* value) {
+        const std::wstring text = e.Get(name);
+        if (text.empty())
+            return false;
+        wchar_t* end = nullptr;
+        *value = std::wcstof(text.c_str(), &end);
+        return end && *end == L'\0';
+    };
+    int checked = 0;
+    for (const auto& [file, entries] : Scripts()) {
+        std::wstring animation;
+        std::map<std::wstring, std::pair<float, float>> at; // known positions by object id
+        for (const Entry& e : entries) {
+            if (e.element == L"animation") {
+                animation = e.Get(L"name");
+                at.clear();
+                continue;
+            }
+            const std::wstring id = e.Get(L"id");
+            if (id.empty())
+                continue;
+            float x = 0, y = 0;
+            if (e.element == L"add") {
+                at.erase(id);
+                const bool hasX = number(e, L"x", &x) || e.Get(L"x").empty();
+                const bool hasY = number(e, L"y", &y) || e.Get(L"y").empty();
+                if (hasX && hasY && e.Get(L"align").empty() && e.Get(L"valign").empty())
+                    at[id] = {e.Get(L"x").empty() ? 0.0f : x, e.Get(L"y").empty() ? 0.0f : y};
+                continue;
+            }
+            if (e.element != L"move")
+                continue;
+            auto known = at.find(id);
+            float dx = 0, dy = 0;
+            const bool relative = e.Get(L"x").empty() && e.Get(L"y").empty();
+            bool ok = e.Get(L"align").empty() && e.Get(L"valign").empty() &&
+                      (e.Get(L"dx").empty() || number(e, L"dx", &dx)) && (e.Get(L"dy").empty() || number(e, L"dy", &dy));
+            float toX = 0, toY = 0;
+            if (ok && !relative) {
+                ok = known != at.end() && (e.Get(L"x").empty() || number(e, L"x", &toX)) &&
+                     (e.Get(L"y").empty() || number(e, L"y", &toY));
+                if (ok) {
+                    if (e.Get(L"x").empty())
+                        toX = known->second.first;
+                    if (e.Get(L"y").empty())
+                        toY = known->second.second;
+                    dx += toX - known->second.first;
+                    dy += toY - known->second.second;
+                }
+            }
+            float speed = -1, decay = 1, accel = 0;
+            number(e, L"speed", &speed);
+            number(e, L"decay", &decay);
+            number(e, L"accel", &accel);
+            if (ok && decay < 1 && decay > 0 && speed > 0 && accel == 0) {
+                const float reach = (speed * decay - 0.05f) / (1 - decay);
+                EXPECT_LE(std::hypot(dx, dy), reach)
+                    << file << ", " << Narrow(animation) << ": " << Narrow(id) << " is sent " << std::hypot(dx, dy)
+                    << " pixels but slows to a rest within " << reach;
+                ++checked;
+            }
+            if (ok && known != at.end())
+                known->second = {known->second.first + dx, known->second.second + dy};
+            else if (!ok || !relative)
+                at.erase(id);
+        }
+    }
+    EXPECT_GT(checked, 0) << "no decaying move was followed";
 }
 
 // The dialogs' opening and closing scripts run over a picture of the dialog named

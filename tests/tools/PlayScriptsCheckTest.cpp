@@ -26,6 +26,7 @@
 #include "graphics/Image.h"
 #include "tests/graphics/fonts/FontTestSupport.h"
 #include "tests/support/ContentEntries.h"
+#include "widgets/HyperlinkWidget.h"
 #include "widgets/PassiveWidget.h"
 #include "widgets/WidgetManager.h"
 
@@ -790,6 +791,13 @@ TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePic
                 EXPECT_NE(m.GetFont(L"font-over"), nullptr);
                 const std::wstring notice = m.GetText(L"popup-text");
                 EXPECT_FALSE(GetLocalizedText(notice + L"_title").empty() || GetLocalizedText(notice + L"_text").empty());
+                // Placed as the grid places it: centred on "x", wrapped at "width".
+                HyperlinkWidget link(nullptr);
+                link.label = GetLocalizedText(m.GetText(L"text"));
+                link.SetFont(m.GetFont(L"font"));
+                link.SizeToLabel(m.GetInt(L"x"), m.GetInt(L"y"), m.GetInt(L"width"));
+                if (link.x < 0 || link.y < 0 || link.x + link.width > 800 || link.y + link.height > 600)
+                    board.Fault("the link " + Narrow(m.GetText(L"id")) + " leaves the screen");
                 board.links.insert(m.GetText(L"id"));
             } else if (word == L"remove-link") {
                 if (!board.links.erase(m.GetText(L"id")))

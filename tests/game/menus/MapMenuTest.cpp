@@ -171,8 +171,10 @@ TEST_F(MapMenuTest, IntroducesTheNewestCountry)
     EXPECT_EQ(object->image, gImages[L"map_m2_large"]);
     EXPECT_EQ(object->x, 300);
     EXPECT_EQ(object->y, 250);
+    EXPECT_FALSE(merging->visible) << "the country waits for the map to open out of the book";
 
     Tick(4); // "done-introducing": drawn again, the country merges, the mouse still off
+    EXPECT_TRUE(merging->visible);
     EXPECT_EQ(map->flagsMod.removeFlags & (WIDGETFLAGS_DRAW | WIDGETFLAGS_MOUSE), WIDGETFLAGS_MOUSE);
     ASSERT_TRUE(merging->definition);
     EXPECT_EQ(merging->definition->name, L"merge_country");

@@ -526,6 +526,15 @@ TEST_F(MenuScriptsTest, NewCountryFliesOntoItsButtonAndGlowsThere)
     overlay->StartByName(L"merge_country");
     Run(20);
     Shot("merge_country", 0);
+    // The announcement lies clear of every country's button, which the map shows under it.
+    if (const DynamicWidget* news = overlay->FindObjectByName(L"news")) {
+        for (const SetRecord& set : gSets[0]) {
+            const bool apart = news->x >= set.x + medallion->width || news->x + news->width <= set.x ||
+                               news->y >= set.y + medallion->height || news->y + news->height <= set.y;
+            EXPECT_TRUE(apart) << "the news (" << news->x << ", " << news->y << ", " << news->width << " x "
+                               << news->height << ") lies over the button of " << std::string(set.name.begin(), set.name.end());
+        }
+    }
     ASSERT_TRUE(RunUntil([&] { return !map->signals.empty(); }));
     EXPECT_EQ(map->signals, std::vector<std::wstring>{L"merged-country"});
     // On the button, at the button's size.
