@@ -113,7 +113,7 @@ void FinishedSetMenu::OnAnimationSignal(int, const std::wstring& message)
         book->RemoveFromParent();
         book = nullptr;
     }
-    // This screen is left for good: the map leads on to the puzzle selection or the main menu.
+    // The page stays below the map, which grows out of it and closes it when it leaves; its
+    // script's end no longer leads to the credits.
     done = true;
-    RemoveFromParent();
 }

@@ -127,8 +127,8 @@ void MapMenu::OnAnimationSignal(int, const std::wstring& message)
         }
         SetInputAndDrawing(WIDGETFLAGS_MOUSE, true);
     } else if (message == L"done-removing") {
-        // The map shuts back into the page it came from; a page that closed when the map
-        // opened is opened again, so the player is not left on the bare board.
+        // The map shuts back into the page it came from; a page that has gone meanwhile is
+        // opened again, so the player is not left on the bare board.
         Widget* source = LiveSourceButton();
         if (source)
             source->SetVisible(true);
@@ -145,6 +145,7 @@ void MapMenu::OnButtonClick(int id)
             continue;
         if (gCurrentProfileState)
             gCurrentProfileState->currentCountry = country.set;
+        CloseSourceScreen();
         RemoveFromParent();
         OpenGameScreen(gGameScreens.puzzleSelect, 0, static_cast<int>(country.set), -1);
         return;
@@ -155,6 +156,7 @@ void MapMenu::CustomRequest(const std::wstring& action, const std::wstring&, int
 {
     if (action != L"back")
         return;
+    CloseSourceScreen();
     RemoveFromParent();
     if (gGameApp && gGameApp->board)
         gGameApp->board->ShowMainMenu();
@@ -170,6 +172,13 @@ Widget* MapMenu::LiveSourceButton() const
         if (menu == sourceMenu && menu->serial == sourceMenuSerial && !menu->removeRequested)
             return sourceButton;
     return nullptr;
+}
+
+void MapMenu::CloseSourceScreen()
+{
+    if (LiveSourceButton())
+        sourceMenu->RemoveFromParent();
+    sourceMenu = nullptr;
 }
 
 ButtonWidget* MapMenu::NewestCountryButton() const

@@ -40,6 +40,10 @@ private:
     int32_t sourceMenuSerial = 0;
 
     Widget* LiveSourceButton() const;
+    // The screen the map was opened from stays below it while the map is shown (its picture is
+    // what the map grows out of, and the book shuts back onto it); leaving for another screen
+    // closes it, so screens do not pile up with every visit.
+    void CloseSourceScreen();
     ButtonWidget* NewestCountryButton() const;
     void SetInputAndDrawing(int32_t flags, bool on);
 };

@@ -221,8 +221,6 @@ void PuzzleSelectMenu::OnAnimationSignal(int, const std::wstring& message)
 {
     if (message != L"show-map")
         return;
-    // The map leaves for a set's selection or the main menu, never back here: a selection left
-    // open below it would pile up with every visit.
+    // This page stays below the map, which closes it when it leaves for another screen.
     OpenGameScreen(gGameScreens.map, static_cast<Widget*>(mapButton), false);
-    RemoveFromParent();
 }

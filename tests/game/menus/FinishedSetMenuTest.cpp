@@ -110,7 +110,7 @@ TEST_F(FinishedSetMenuTest, TheBookLeadsToTheMapWhichIntroducesTheNextCountry)
     EXPECT_TRUE(IsOpen(menu));
 }
 
-TEST_F(FinishedSetMenuTest, ShowMapOpensTheMapFromTheMapButtonAndLeavesThisScreen)
+TEST_F(FinishedSetMenuTest, ShowMapOpensTheMapFromTheMapButtonOverThisScreen)
 {
     SetScript(L"m0_finished", Layout({Statement(L"open-book")}));
     FinishedSetMenu* menu = Open(new FinishedSetMenu(0, 0));
@@ -121,26 +121,29 @@ TEST_F(FinishedSetMenuTest, ShowMapOpensTheMapFromTheMapButtonAndLeavesThisScree
     EXPECT_EQ(mapSource, mapButton);
     EXPECT_EQ(menu->book, nullptr);
     EXPECT_NE(book->parent, menu);
-    EXPECT_FALSE(IsOpen(menu));
+    // The map grows out of this page, which stays below it; its script's end is no way on.
+    EXPECT_TRUE(IsOpen(menu));
+    Tick(10);
+    EXPECT_EQ(log, Log{"map introducing"});
 }
 
-TEST_F(FinishedSetMenuTest, TheRealMapOutlivesTheFinishedScreen)
+TEST_F(FinishedSetMenuTest, TheRealMapClosesTheFinishedScreenWhenItLeaves)
 {
     SetScript(L"m0_finished", Layout({Statement(L"open-book")}));
     SetScript(L"introduce_map", {Statement(L"pause", {{L"time", L"3"}}),
-                                 Statement(L"signal", {{L"message", L"done-introducing"}}),
-                                 Statement(L"pause", {{L"time", L"3"}}),
-                                 Statement(L"signal", {{L"message", L"done-removing"}})});
+                                 Statement(L"signal", {{L"message", L"done-introducing"}}), Statement(L"persist")});
     gGameScreens.map = [](Widget* source, bool introduce) { return new MapMenu(source, introduce); };
     SetUnlocks(0, {1, 1, 0, 0, 0, 0});
     Open(new FinishedSetMenu(0, 0));
     Tick(4);
     auto* map = OpenMenuOf<MapMenu>();
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(OpenMenuOf<FinishedSetMenu>(), nullptr);
-    app->RunQueuedDeletes(); // the finished screen and its map button are gone
-    Tick(10);                // the map's introduction ends and it closes
+    EXPECT_NE(OpenMenuOf<FinishedSetMenu>(), nullptr);
+    Tick(10); // the introduction is done
+    map->CustomRequest(L"back", L"", 0);
     EXPECT_EQ(OpenMenuOf<MapMenu>(), nullptr);
+    EXPECT_EQ(OpenMenuOf<FinishedSetMenu>(), nullptr);
+    app->RunQueuedDeletes();
 }
 
 TEST_F(FinishedSetMenuTest, TheCreditsFollowAScriptThatEnds)

@@ -96,6 +96,32 @@ TEST_F(MapMenuTest, ClickingACountryOpensItsPuzzlesEvenWhenAnEarlierOneIsClosed)
     }
 }
 
+// The page the map was opened from stays below it, and goes when the map leaves for another
+// screen: a country or the main menu.
+TEST_F(MapMenuTest, LeavingTheMapClosesTheScreenItWasOpenedFrom)
+{
+    SetScript(L"introduce_map", {Statement(L"persist")});
+    SetUnlocks(0, {1, 1, 0, 0, 0, 0});
+    for (bool country : {true, false}) {
+        SCOPED_TRACE(country ? "a country" : "back");
+        log.clear();
+        if (!IsOpen(source)) {
+            source = Open(new Menu(nullptr, false, false));
+            sourceButton = source->AddButton(400, 500, L"MapButton", L"", false);
+        }
+        MapMenu* map = Open(new MapMenu(sourceButton, false));
+        EXPECT_TRUE(IsOpen(source));
+        if (country)
+            map->OnButtonClick(CountryButtons(map)[1]->serial);
+        else
+            map->CustomRequest(L"back", L"", 0);
+        EXPECT_FALSE(IsOpen(map));
+        EXPECT_FALSE(IsOpen(source));
+        EXPECT_EQ(log, Log{country ? "puzzle select 0 1 -1" : "board main menu"});
+        app->RunQueuedDeletes();
+    }
+}
+
 TEST_F(MapMenuTest, ClosedCountriesDoNothingAndBackLeadsToTheMainMenu)
 {
     SetUnlocks(0, {1, 0, 0, 0, 0, 0});

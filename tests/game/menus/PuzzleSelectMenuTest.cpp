@@ -316,7 +316,7 @@ TEST_F(PuzzleSelectMenuTest, TheMapButtonIsLockedOnlyInTheFirstSetBeforeTheSecon
     EXPECT_EQ(extra->quitButton->label, L"L-puzzle_select_quit");
 }
 
-TEST_F(PuzzleSelectMenuTest, TheMapOpensThroughTheBookAndTheSelectionCloses)
+TEST_F(PuzzleSelectMenuTest, TheMapOpensThroughTheBookOverTheSelection)
 {
     SetScript(L"open_map_book", {Statement(L"pause", {{L"time", L"5"}}),
                                  Statement(L"signal", {{L"message", L"show-map"}}), Statement(L"persist")});
@@ -335,8 +335,8 @@ TEST_F(PuzzleSelectMenuTest, TheMapOpensThroughTheBookAndTheSelectionCloses)
     Tick(6);
     EXPECT_EQ(opened, std::vector<std::string>{"map plain"});
     EXPECT_EQ(mapSource, mapButton);
-    // Left open below the map it would come back with every visit.
-    EXPECT_FALSE(IsOpen(menu));
+    // It stays below the map, which closes it when it leaves for another screen.
+    EXPECT_TRUE(IsOpen(menu));
 }
 
 TEST_F(PuzzleSelectMenuTest, TheSetListAndTheMainMenuReplaceTheSelection)
