@@ -4,12 +4,12 @@
 // in fakes that note what was asked for. A maker returns the new screen, not yet opened; the
 // caller opens it as its screen requires. An empty maker means the screen is not available:
 // callers then open nothing.
+#include "engine/Menu.h"
+
 #include <functional>
 #include <string>
+#include <utility>
 
-class Image;
-class ButtonListener;
-class Menu;
 class PlayArtGrid;
 class PlayTileGrid;
 class Widget;
@@ -50,11 +50,6 @@ extern GameScreens gGameScreens;
 void InstallGameScreens();
 
 // Opens what maker makes with Menu::Open; false when the maker is empty or made nothing.
-template <typename Maker, typename... Args>
-bool OpenGameScreen(const Maker& maker, Args&&... args);
-
-#include "engine/Menu.h"
-
 template <typename Maker, typename... Args>
 bool OpenGameScreen(const Maker& maker, Args&&... args)
 {
