@@ -149,6 +149,13 @@ void PlayTileGrid::OnMouseRelease(int x, int y)
     if (!TakesInput())
         return;
     ConstrainDragEnd(x, y);
+    // A grid that left play while the button was held (solved by a hint, ended by the screen)
+    // takes no line: it would reveal cells of a finished puzzle and count them as mistakes.
+    if (disabled && action != 0) {
+        action = 0;
+        UpdateCursor();
+        SetNeedsRedraw();
+    }
     if (action == 0)
         return;
     int stepX = 0;
@@ -416,7 +423,8 @@ void PlayTileGrid::Arrive(int id)
         hintMeter = nullptr;
         int delay = 0;
         ApplyAction(cell.x, cell.y, delay);
-        action = savedAction;
+        // The line being dragged goes on only while the grid is still in play.
+        action = disabled ? 0 : savedAction;
         hintMeter = savedMeter;
     }
 }
