@@ -23,8 +23,10 @@
 #include "graphics/fonts/Font.h"
 #include "widgets/Icon.h"
 #include "widgets/PassiveWidget.h"
+#include "widgets/WidgetManager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -142,6 +144,7 @@ int PlayPuzzleMenu::HandleCommand(AnimationStatement& statement)
 void PlayPuzzleMenu::UpdateUnpaused()
 {
     InterpreterMenu::UpdateUnpaused();
+    OpenHeldNotices();
     if (waitState == kWaitForNumbers) {
         if (!grid || !grid->disabled)
             Execute(true);
@@ -249,6 +252,23 @@ void PlayPuzzleMenu::RemoveWidget(Widget* w)
             }
     if (debris.erase(id) && debris.empty())
         ShowFailPanel();
+}
+
+void PlayPuzzleMenu::OpenNotice(const std::wstring& keyPrefix, const std::wstring& fontName)
+{
+    if (manager && manager->pressedButtons != 0) {
+        heldNotices.emplace_back(keyPrefix, fontName);
+        return;
+    }
+    PlayGridHost::OpenNotice(keyPrefix, fontName);
+}
+
+void PlayPuzzleMenu::OpenHeldNotices()
+{
+    if (heldNotices.empty() || (manager && manager->pressedButtons != 0))
+        return;
+    for (const auto& [keyPrefix, fontName] : std::exchange(heldNotices, {}))
+        PlayGridHost::OpenNotice(keyPrefix, fontName);
 }
 
 void PlayPuzzleMenu::StopInput()

@@ -53,10 +53,11 @@ public:
     Menu* CreateNoticeMenu(const std::wstring& keyPrefix, const std::wstring& fontName, MenuListener*) override
     {
         log->push_back("notice " + WStringToString(keyPrefix) + " " + WStringToString(fontName));
-        return nullptr;
+        return opensMenus ? new gametest::FakeScreen("notice") : nullptr;
     }
     void ForgetMenuListener(Menu*, MenuListener*) override {}
     Log* log = nullptr;
+    bool opensMenus = false; // a modal screen that takes the mouse, as a real notice does
 };
 
 int gPlayStarts = 0;
@@ -411,6 +412,36 @@ TEST_F(PlayPuzzleMenuTest, AwardingAndSpendingHints)
     EXPECT_TRUE(menu->grid->hintReveals.empty());
     EXPECT_EQ(menu->grid->remainingSolid, 1);
     EXPECT_EQ(menu->hudLayer->widgets.size(), 0u) << "the trails are gone";
+}
+
+TEST_F(PlayPuzzleMenuTest, ANoticeDueWhileAButtonIsHeldOpensOnceTheLineIsReleased)
+{
+    // Row 2 holds four hidden holes before its solid cell: every column has a clue.
+    Content({{"meadow", {kCorners}}, {"coast", {{"11000", "00110", "00001", "00000", "00011"}}}}, {});
+    PlayPuzzleMenu* menu = Playing(0, 1, 0);
+    PlayTileGrid* grid = menu->grid;
+    notices.opensMenus = true;
+    WidgetManager* manager = app->widgetManager;
+    auto pointer = [&](int cellX, int cellY, auto action) {
+        action(static_cast<int>(grid->x) + CellCentre(cellX), static_cast<int>(grid->y) + CellCentre(cellY));
+    };
+    // Two found cells fill the hint jar: the first hint's notice falls due a few updates later.
+    DragLine(grid, 0, 0, 1, 0);
+    pointer(0, 2, [&](int x, int y) { manager->MouseDown(x, y, -1); }); // digging along row 2
+    pointer(1, 2, [&](int x, int y) { manager->MouseMove(x, y); });
+    Tick(10);
+    ASSERT_NE(menu->hintSlots[1], nullptr) << "the hint was awarded";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "notice hint_intro menu"), 0) << "not while the button is held";
+    EXPECT_EQ(grid->action, 2) << "the line is still being dragged";
+    EXPECT_EQ(grid->revealed[0][2], 0);
+    pointer(3, 2, [&](int x, int y) { manager->MouseMove(x, y); });
+    pointer(3, 2, [&](int x, int y) { manager->MouseUp(x, y, -1); });
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(grid->revealed[x][2], 1) << "the whole line, cell " << x;
+    EXPECT_EQ(grid->revealed[4][2], 0);
+    EXPECT_EQ(grid->mistakes, 0);
+    Tick();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "notice hint_intro menu"), 1) << "once the button is up";
 }
 
 TEST_F(PlayPuzzleMenuTest, AHintJarWithoutAFreeSlotStartsDisabled)
