@@ -117,21 +117,26 @@ void PlayPuzzleMenu::OnScriptDone()
 
 int PlayPuzzleMenu::HandleCommand(AnimationStatement& statement)
 {
-    if (playState != Intro || !grid)
+    if (playState != Intro)
         return 0;
+    // Without a grid (no such puzzle) its commands do nothing and the intro runs on.
     const std::wstring& command = statement.command;
     if (command == L"init-grid-holes") {
-        grid->InitGridHoles();
+        if (grid)
+            grid->InitGridHoles();
     } else if (command == L"add-grid") {
         AddPictureObject(PictureOf({grid}, false, false));
     } else if (command == L"add-hud") {
         AddPictureObject(PictureOf(HudAndHints(), true, false));
     } else if (command == L"show-grid") {
-        grid->SetVisible(true);
+        if (grid)
+            grid->SetVisible(true);
     } else if (command == L"enable-grid") {
-        grid->SetDisabled(false);
+        if (grid)
+            grid->SetDisabled(false);
     } else if (command == L"show-numbers") {
-        grid->ShowClueNumbers();
+        if (grid)
+            grid->ShowClueNumbers();
     } else if (command == L"wait-for-numbers") {
         waitState = static_cast<AnimatorWaitState>(kWaitForNumbers);
         return 1;
@@ -369,9 +374,11 @@ void PlayPuzzleMenu::FinishPuzzle()
     playState = Revealing;
     if (gGameApp)
         gGameApp->PlaySoundByName(L"reveal" + std::to_wstring(grid->GetSize()));
-    artGrid = new PlayArtGrid(gPuzzles[mode][set][puzzle], grid);
-    artGrid->deleteWhenRemoved = 0; // the panel draws it after it left the screen
-    AddWidget(artGrid);
+    if (const PuzzleRecord* record = FindPuzzleRecord(mode, set, puzzle)) {
+        artGrid = new PlayArtGrid(*record, grid);
+        artGrid->deleteWhenRemoved = 0; // the panel draws it after it left the screen
+        AddWidget(artGrid);
+    }
     RecordSolved();
     ProfileManager::SaveProfiles();
 }
@@ -379,7 +386,8 @@ void PlayPuzzleMenu::FinishPuzzle()
 void PlayPuzzleMenu::RecordSolved()
 {
     ProfileState* state = gCurrentProfileState;
-    if (!state || mode < 0 || mode >= kModeCount)
+    // The lookup checks every index used below against the tables.
+    if (!state || !FindPuzzleRecord(mode, set, puzzle))
         return;
     std::vector<SetProgress>& progress = state->progress[mode];
     EnsureSetProgress(progress, mode, set);

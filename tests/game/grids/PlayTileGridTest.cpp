@@ -5,6 +5,8 @@
 #include "game/widgets/HintMeter.h"
 #include "game/widgets/MistakeMeter.h"
 
+#include <tuple>
+
 using namespace gridtest;
 
 namespace {
@@ -351,6 +353,23 @@ TEST_F(PlayTileGridTest, TheGridIsLostOnlyOnceTheLastMistakeHasFilledTheJar)
     PlayTileGrid* noJar = MakeGrid(kRows);
     Line(noJar, 0, 1, 0, 1);
     EXPECT_FALSE(noJar->IsLost()) << "never lost without a mistake jar";
+}
+
+TEST_F(PlayTileGridTest, AGridOverAPuzzleTheTablesDoNotHoldIsEmptyAndTakesNoInput)
+{
+    SetFixturePuzzle(kRows);
+    for (auto [mode, set, puzzle] : {std::tuple{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}}) {
+        auto* grid = new PlayTileGrid(mode, set, puzzle);
+        grid->host = &screen;
+        screen.AddWidget(grid);
+        grid->SetDisabled(false);
+        EXPECT_EQ(grid->GetSize(), 0);
+        EXPECT_EQ(grid->remainingSolid, 0);
+        DragLine(grid, 0, 0, 2, 0);
+        EXPECT_EQ(grid->action, 0);
+        EXPECT_EQ(grid->mistakes, 0);
+        grid->RemoveFromParent();
+    }
 }
 
 TEST_F(PlayTileGridTest, TheCursorFollowsTheActionAndTheTool)

@@ -661,6 +661,50 @@ TEST_F(PlayPuzzleMenuTest, EmptyScriptsAdvanceAsIfDone)
     EXPECT_EQ(PlayPuzzleMenu::SetScriptName(1, 1), L"festival_play");
 }
 
+TEST_F(PlayPuzzleMenuTest, APuzzleTheTablesDoNotHoldGetsNoGridAndOffersOnlyLeaving)
+{
+    struct Case {
+        const char* what;
+        int mode, set, puzzle;
+        bool defaultScript; // "default_play" defined, else missing
+    } cases[] = {
+        {"a set beyond the mode's sets", 0, 7, 0, false},
+        {"a set beyond the mode's sets, with its script", 1, 2, 0, true},
+        {"a puzzle beyond its set", 0, 1, 5, false},
+        {"a negative set", 0, -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetScript(L"default_play", c.defaultScript ? std::vector<AnimationStatement>{Statement(L"pause", {{L"time", L"2"}})}
+                                                   : std::vector<AnimationStatement>{});
+        PlayPuzzleMenu* menu = Open(c.mode, c.set, c.puzzle);
+        ASSERT_TRUE(TickUntil(menu, PlayPuzzleMenu::Playing, 20));
+        EXPECT_EQ(menu->grid, nullptr);
+        EXPECT_TRUE(menu->tools.empty());
+        EXPECT_EQ(menu->hintMeter, nullptr);
+        EXPECT_EQ(menu->mistakeMeter, nullptr);
+        EXPECT_EQ(std::count(menu->hintSlots.begin(), menu->hintSlots.end(), nullptr), 3);
+        ASSERT_NE(menu->optionsButton, nullptr);
+        EXPECT_TRUE(menu->optionsButton->visible);
+        menu->OnKeyChar(L' ');
+        Type(menu, L"mirtosel");
+        Tick(5);
+        EXPECT_EQ(menu->playState, PlayPuzzleMenu::Playing) << "nothing to solve";
+        EXPECT_EQ(menu->timer, 0);
+        menu->OnButtonClick(menu->optionsButton->serial);
+        auto* options = dynamic_cast<OptionsMenu*>(app->menuStack.back());
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->opener, menu);
+        options->RemoveFromParent();
+        menu->RemoveFromParent();
+    }
+    EXPECT_TRUE(log.empty()) << log.front();
+    for (int mode = 0; mode < 2; ++mode)
+        for (const SetProgress& set : gCurrentProfileState->progress[mode])
+            for (const PuzzleProgress& puzzle : set.puzzles)
+                EXPECT_FALSE(puzzle.completed);
+}
+
 TEST_F(PlayPuzzleMenuTest, HintsStillInFlightAtTheEndRevealNothing)
 {
     SetScript(L"revealed_tile", {Statement(L"pause", {{L"time", L"5"}})});
