@@ -7,9 +7,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
-bool gLogEnabled = false;
+std::atomic<bool> gLogEnabled{false};
 std::string gLogFilePath;
+
+namespace {
+// Guards gLogFilePath. A std::mutex is constant-initialised and has nothing to take down, so
+// it serves the lines written at any point of the run.
+std::mutex gLogPathLock;
+} // namespace
 
 void DebugPrint(const wchar_t* format, ...)
 {
@@ -22,12 +29,18 @@ void DebugPrint(const wchar_t* format, ...)
 
 void EnableLogFile(bool loggingFlag, const std::string& productName)
 {
-    gLogEnabled = loggingFlag;
-    if (!gLogEnabled)
+    if (!loggingFlag) {
+        gLogEnabled = false;
         return;
+    }
     char desktop[MAX_PATH] = {};
     SHGetFolderPathA(nullptr, CSIDL_DESKTOP, nullptr, SHGFP_TYPE_CURRENT, desktop);
-    gLogFilePath = std::string(desktop) + "/" + productName + ".log";
+    {
+        std::lock_guard<std::mutex> hold(gLogPathLock);
+        gLogFilePath = std::string(desktop) + "/" + productName + ".log";
+    }
+    // On only once the path is in place: a line written meanwhile never meets an empty one.
+    gLogEnabled = true;
 }
 
 void DisableLogFile() { gLogEnabled = false; }
@@ -50,7 +63,12 @@ void LogLine(const std::wstring& text, bool timeStamp)
     }
     std::string bytes;
     AppendUtf16Le(bytes, line);
-    FILE* file = std::fopen(gLogFilePath.c_str(), "ab");
+    std::string path;
+    {
+        std::lock_guard<std::mutex> hold(gLogPathLock);
+        path = gLogFilePath;
+    }
+    FILE* file = std::fopen(path.c_str(), "ab");
     if (!file)
         return;
     std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -8,6 +8,7 @@
 #include "framework/ZarnAppBase.h"
 #include "game/data/GameTables.h"
 #include "game/data/ProfileRecord.h"
+#include "game/data/PuzzleLookup.h"
 #include "game/grids/PlayGridHost.h"
 #include "game/widgets/HintMeter.h"
 #include "game/widgets/MistakeMeter.h"
@@ -20,9 +21,17 @@ namespace {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
+// A puzzle the tables do not hold gives an empty grid: no cells, no input.
+const PuzzleRecord& RecordOrNone(int mode, int set, int puzzle)
+{
+    static const PuzzleRecord none;
+    const PuzzleRecord* record = FindPuzzleRecord(mode, set, puzzle);
+    return record ? *record : none;
+}
+
 } // namespace
 
-PlayTileGrid::PlayTileGrid(int mode, int set, int puzzle) : TileGrid(gPuzzles[mode][set][puzzle])
+PlayTileGrid::PlayTileGrid(int mode, int set, int puzzle) : TileGrid(RecordOrNone(mode, set, puzzle))
 {
     const int32_t n = GetSize();
     const std::wstring prefix = L"Grid" + std::to_wstring(n);
@@ -149,6 +158,13 @@ void PlayTileGrid::OnMouseRelease(int x, int y)
     if (!TakesInput())
         return;
     ConstrainDragEnd(x, y);
+    // A grid that left play while the button was held (solved by a hint, ended by the screen)
+    // takes no line: it would reveal cells of a finished puzzle and count them as mistakes.
+    if (disabled && action != 0) {
+        action = 0;
+        UpdateCursor();
+        SetNeedsRedraw();
+    }
     if (action == 0)
         return;
     int stepX = 0;
@@ -416,7 +432,8 @@ void PlayTileGrid::Arrive(int id)
         hintMeter = nullptr;
         int delay = 0;
         ApplyAction(cell.x, cell.y, delay);
-        action = savedAction;
+        // The line being dragged goes on only while the grid is still in play.
+        action = disabled ? 0 : savedAction;
         hintMeter = savedMeter;
     }
 }

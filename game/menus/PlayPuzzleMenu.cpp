@@ -23,8 +23,10 @@
 #include "graphics/fonts/Font.h"
 #include "widgets/Icon.h"
 #include "widgets/PassiveWidget.h"
+#include "widgets/WidgetManager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -115,21 +117,26 @@ void PlayPuzzleMenu::OnScriptDone()
 
 int PlayPuzzleMenu::HandleCommand(AnimationStatement& statement)
 {
-    if (playState != Intro || !grid)
+    if (playState != Intro)
         return 0;
+    // Without a grid (no such puzzle) its commands do nothing and the intro runs on.
     const std::wstring& command = statement.command;
     if (command == L"init-grid-holes") {
-        grid->InitGridHoles();
+        if (grid)
+            grid->InitGridHoles();
     } else if (command == L"add-grid") {
         AddPictureObject(PictureOf({grid}, false, false));
     } else if (command == L"add-hud") {
         AddPictureObject(PictureOf(HudAndHints(), true, false));
     } else if (command == L"show-grid") {
-        grid->SetVisible(true);
+        if (grid)
+            grid->SetVisible(true);
     } else if (command == L"enable-grid") {
-        grid->SetDisabled(false);
+        if (grid)
+            grid->SetDisabled(false);
     } else if (command == L"show-numbers") {
-        grid->ShowClueNumbers();
+        if (grid)
+            grid->ShowClueNumbers();
     } else if (command == L"wait-for-numbers") {
         waitState = static_cast<AnimatorWaitState>(kWaitForNumbers);
         return 1;
@@ -142,6 +149,7 @@ int PlayPuzzleMenu::HandleCommand(AnimationStatement& statement)
 void PlayPuzzleMenu::UpdateUnpaused()
 {
     InterpreterMenu::UpdateUnpaused();
+    OpenHeldNotices();
     if (waitState == kWaitForNumbers) {
         if (!grid || !grid->disabled)
             Execute(true);
@@ -251,6 +259,23 @@ void PlayPuzzleMenu::RemoveWidget(Widget* w)
         ShowFailPanel();
 }
 
+void PlayPuzzleMenu::OpenNotice(const std::wstring& keyPrefix, const std::wstring& fontName)
+{
+    if (manager && manager->pressedButtons != 0) {
+        heldNotices.emplace_back(keyPrefix, fontName);
+        return;
+    }
+    PlayGridHost::OpenNotice(keyPrefix, fontName);
+}
+
+void PlayPuzzleMenu::OpenHeldNotices()
+{
+    if (heldNotices.empty() || (manager && manager->pressedButtons != 0))
+        return;
+    for (const auto& [keyPrefix, fontName] : std::exchange(heldNotices, {}))
+        PlayGridHost::OpenNotice(keyPrefix, fontName);
+}
+
 void PlayPuzzleMenu::StopInput()
 {
     for (ToolRecord& tool : tools)
@@ -349,9 +374,11 @@ void PlayPuzzleMenu::FinishPuzzle()
     playState = Revealing;
     if (gGameApp)
         gGameApp->PlaySoundByName(L"reveal" + std::to_wstring(grid->GetSize()));
-    artGrid = new PlayArtGrid(gPuzzles[mode][set][puzzle], grid);
-    artGrid->deleteWhenRemoved = 0; // the panel draws it after it left the screen
-    AddWidget(artGrid);
+    if (const PuzzleRecord* record = FindPuzzleRecord(mode, set, puzzle)) {
+        artGrid = new PlayArtGrid(*record, grid);
+        artGrid->deleteWhenRemoved = 0; // the panel draws it after it left the screen
+        AddWidget(artGrid);
+    }
     RecordSolved();
     ProfileManager::SaveProfiles();
 }
@@ -359,7 +386,8 @@ void PlayPuzzleMenu::FinishPuzzle()
 void PlayPuzzleMenu::RecordSolved()
 {
     ProfileState* state = gCurrentProfileState;
-    if (!state || mode < 0 || mode >= kModeCount)
+    // The lookup checks every index used below against the tables.
+    if (!state || !FindPuzzleRecord(mode, set, puzzle))
         return;
     std::vector<SetProgress>& progress = state->progress[mode];
     EnsureSetProgress(progress, mode, set);

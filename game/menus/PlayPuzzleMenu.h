@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AnimationWidget;
@@ -89,6 +90,9 @@ public:
     WidgetContainer* GetHudLayer() override;
     void AddDebris(Widget* piece) override;
     void ShowFailPanel() override;
+    // Held back while a mouse button is down: a notice takes the mouse, which would end the
+    // line being dragged where the pointer happens to be. Opened once every button is up.
+    void OpenNotice(const std::wstring& keyPrefix, const std::wstring& fontName) override;
 
     // PuzzleSelectOpener: the options dialog's abandon.
     void OpenPuzzleSelect(int mode, int set) override;
@@ -119,6 +123,9 @@ private:
     void ForgetHud();
     void DrawTime(Graphics* g);
 
+    void OpenHeldNotices();
+
+    std::vector<std::pair<std::wstring, std::wstring>> heldNotices; // key prefix and font
     bool finishing = false;    // inside FinishPuzzle
     bool failPanelDue = false; // the explosion asked for the panel inside FinishPuzzle
 };

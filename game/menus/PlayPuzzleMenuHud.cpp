@@ -6,10 +6,12 @@
 #include "engine/widgets/AnimationWidget.h"
 #include "engine/widgets/DynamicWidget.h"
 #include "framework/Color.h"
+#include "framework/Debug.h"
 #include "framework/SafeFormat.h"
 #include "framework/ZarnAppBase.h"
 #include "game/GameScreens.h"
 #include "game/data/GameTables.h"
+#include "game/data/PuzzleLookup.h"
 #include "game/grids/PlayTileGrid.h"
 #include "game/widgets/HintIcon.h"
 #include "game/widgets/HintMeter.h"
@@ -56,6 +58,14 @@ void PlayPuzzleMenu::BuildHud()
         addHidden(button);
     }
 
+    // A puzzle the tables do not hold (damaged or edited content) has nothing to play: the
+    // options button alone offers the way out.
+    const PuzzleRecord* record = FindPuzzleRecord(mode, set, puzzle);
+    if (!record) {
+        DebugPrint(L"play screen: no puzzle %d in set %d of mode %d: nothing to play\n", puzzle, set, mode);
+        return;
+    }
+
     const bool firstSet = mode == 0 && set == 0;
     const bool shovel = !(firstSet && puzzle < GetIntConstant(L"puzzles_without_shovel"));
     auto tool = [](Icon* button, const wchar_t* cursor) {
@@ -85,8 +95,7 @@ void PlayPuzzleMenu::BuildHud()
         }
     }
 
-    const PuzzleRecord& record = gPuzzles[mode][set][puzzle];
-    const int n = static_cast<int>(record.solution.size());
+    const int n = static_cast<int>(record->solution.size());
     hintMeter = new HintMeter(cx, 220, n, hintsOff);
     hintMeter->host = this;
     // With every slot taken from the start the jar's first hint would have nowhere to go.

@@ -443,20 +443,43 @@ void ReleaseMissedButtons()
     }
 }
 
+platform::PointerQuery gPointerQuery = nullptr;
+
+bool ReadDesktopPointer(int* x, int* y)
+{
+    if (gPointerQuery)
+        return gPointerQuery(x, y);
+    if (!platform::HasDisplay())
+        return false;
+    SDL_GetGlobalMouseState(x, y);
+    return true;
+}
+
 // Keeps the cursor position current while the mouse is outside every window of ours, for
-// the callers of GetCursorPos on other threads.
+// the callers of GetCursorPos on other threads. The desktop's reading can lag behind the
+// events: the display server's global position may be refreshed only by relative motion and
+// buttons, so after an absolute motion (a tablet, a touch screen, a virtual machine's pointer)
+// it still gives the old place, and the painted cursor would stay there. Only a reading that
+// moved since the last one is newer than the events.
 void RefreshGlobalMouse()
 {
     static Uint32 last = 0;
-    if (!platform::HasDisplay())
-        return;
+    static bool read = false;
+    static int lastX = 0;
+    static int lastY = 0;
     Uint32 now = SDL_GetTicks();
     if (now - last < 8)
         return;
     last = now;
     int x = 0;
     int y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    if (!ReadDesktopPointer(&x, &y))
+        return;
+    if (read && x == lastX && y == lastY)
+        return;
+    read = true;
+    lastX = x;
+    lastY = y;
     std::lock_guard<std::mutex> lock(Windows().mutex);
     Windows().mouseX = x;
     Windows().mouseY = y;
@@ -465,6 +488,8 @@ void RefreshGlobalMouse()
 } // namespace
 
 namespace platform {
+
+void SetPointerQuery(PointerQuery query) { gPointerQuery = query; }
 
 UINT VirtualKeyFromSDL(int32_t key)
 {

@@ -15,6 +15,11 @@ void TranslateEvent(const SDL_Event& event);
 // Takes every pending SDL event (main thread) and the other sources of messages.
 void PumpEvents();
 
+// Reads the desktop's pointer position in screen coordinates (SDL's global mouse state on a
+// display); false when there is none. Tests put their own in place; null restores it.
+using PointerQuery = bool (*)(int* x, int* y);
+void SetPointerQuery(PointerQuery query);
+
 // The virtual-key code of an SDL key symbol (SDL_Keycode); 0 when the key has none.
 UINT VirtualKeyFromSDL(int32_t key);
 

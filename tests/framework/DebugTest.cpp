@@ -8,6 +8,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <regex>
+#include <thread>
 
 namespace {
 std::string Utf16Le(const std::wstring& text)
@@ -68,6 +69,22 @@ TEST(DebugLog, CharactersAboveBmpBecomeSurrogatePairs)
     LogLine(std::wstring(1, static_cast<wchar_t>(0x1F600)), false);
     DisableLogFile();
     EXPECT_EQ(ovltest::ReadFile(gLogFilePath), std::string("\x3D\xD8\x00\xDE\r\0\n\0", 8));
+}
+
+TEST(DebugLog, SwitchedOnByTheLoaderWhileTheMainThreadWritesLines)
+{
+    EnableLogFile(true, "Ovelindra 3");
+    std::remove(gLogFilePath.c_str());
+    DisableLogFile();
+    // The loading thread switches the log on while the main thread is already writing.
+    std::thread loader([] { EnableLogFile(true, "Ovelindra 3"); });
+    for (int i = 0; i < 200; ++i)
+        LogLine(L"main", false);
+    loader.join();
+    LogLine(L"last", false);
+    DisableLogFile();
+    const std::string text = Narrow(ovltest::ReadFile(gLogFilePath));
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"((main\r\n)*last\r\n)"))) << text;
 }
 
 TEST(DebugPrint, SendsFormattedTextToTheDebugger)

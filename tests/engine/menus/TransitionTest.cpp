@@ -5,8 +5,12 @@
 #include "engine/content/ContentTables.h"
 #include "engine/menus/Transition.h"
 #include "engine/widgets/DynamicWidget.h"
+#include "framework/Color.h"
+#include "graphics/D3DInterface.h"
+#include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "widgets/PassiveWidget.h"
 #include "widgets/WidgetManager.h"
 
 #include <memory>
@@ -17,6 +21,8 @@ using namespace enginetest;
 namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kBlue = 0xFF0000FF;
 
 class TransitionTest : public InitialisedAppTest {
 protected:
@@ -60,15 +66,35 @@ TEST_F(TransitionTest, PictureOfTheWidgetTreesOrOfThePresentedScreen)
 {
     app->widgetManager->SetNeedsRedraw();
     app->DrawFrame();
-    for (bool drawWidgets : {true, false}) {
-        SCOPED_TRACE(drawWidgets);
-        auto* transition = new Transition(L"slide", drawWidgets);
+    // Since that frame: green painted on the presented screen outside any widget, and a blue
+    // widget on the red screen that no frame has drawn yet. Each shows in one picture only.
+    {
+        Graphics g(app->d3dInterface->screenImage);
+        g.SetColor(Color(0, 255, 0));
+        g.FillRect(60, 20, 20, 20);
+    }
+    Image* blue = SolidImage(20, 20, kBlue);
+    gImages.Set(L"Blue", blue);
+    screen->AddWidget(new PassiveWidget(20, 20, blue, false));
+    struct Case {
+        const char* what;
+        bool drawWidgets;
+        uint32_t atTheNewWidget, atThePaint;
+    } cases[] = {
+        {"the widget trees drawn afresh", true, kBlue, kRed},
+        {"the screen as last presented", false, kRed, kGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* transition = new Transition(L"slide", c.drawWidgets);
         Image* picture = transition->capturedImage;
         ASSERT_NE(picture, nullptr);
         ASSERT_EQ(picture->width, 800);
         ASSERT_EQ(picture->height, 600);
         EXPECT_EQ(Pixel(picture, 10, 10), kRed);
         EXPECT_NE(Pixel(picture, 400, 300), kRed);
+        EXPECT_EQ(Pixel(picture, 30, 30), c.atTheNewWidget);
+        EXPECT_EQ(Pixel(picture, 70, 30), c.atThePaint);
 
         DynamicWidget* shown = transition->objectsByName[L"screenshot"];
         ASSERT_NE(shown, nullptr);

@@ -72,12 +72,13 @@ inline CellColumns FromRows(const std::vector<std::string>& rows)
     return cells;
 }
 
-// The rows as the only puzzle, (0, 0, 0), of gPuzzles.
+// The rows as the only puzzle, (0, 0, 0), of gPuzzles, in a set that gSets holds too.
 inline void SetFixturePuzzle(const std::vector<std::string>& rows)
 {
     PuzzleRecord record;
     record.solution = FromRows(rows);
     gPuzzles[0] = {PuzzleSet{record}};
+    gSets[0] = {SetRecord{}};
 }
 
 // The cell size of the fixture pictures, and the centre of a cell in grid coordinates.

@@ -44,6 +44,7 @@ protected:
         PuzzleRecord record;
         record.solution = gridtest::FromRows({"10110", "00000", "00000", "00000", "00000"});
         gPuzzles[0] = {PuzzleSet{record}};
+        gSets[0] = {SetRecord{}};
     }
     void TearDown() override
     {

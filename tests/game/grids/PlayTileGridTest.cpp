@@ -5,6 +5,8 @@
 #include "game/widgets/HintMeter.h"
 #include "game/widgets/MistakeMeter.h"
 
+#include <tuple>
+
 using namespace gridtest;
 
 namespace {
@@ -298,6 +300,33 @@ TEST_F(PlayTileGridTest, HintsChooseShuffledHiddenCellsThatRevealWhenTheirTrails
     EXPECT_EQ(screen.log, (EventLog{"stop input"}));
 }
 
+TEST_F(PlayTileGridTest, AHintThatSolvesThePuzzleDuringADragEndsTheLine)
+{
+    // The limit of 3 would be reached by brushing the row's holes: a lost puzzle after the solve.
+    PlayTileGrid* grid = MakeGrid({"00000", "00000", "01000", "00000", "00000"});
+    grid->OnMouseDown(Centre(0), Centre(0), 1);
+    grid->OnMouseDrag(Centre(4), Centre(0));
+    grid->RevealHint(600, 200, 1);
+    Steps(6); // the trail lands on the only solid cell while the button is held
+    ASSERT_EQ(grid->remainingSolid, 0);
+    EXPECT_TRUE(grid->disabled);
+    EXPECT_EQ(grid->action, 0);
+    grid->OnMouseRelease(Centre(4), Centre(0));
+    EXPECT_EQ(grid->mistakes, 0);
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(grid->revealed[x][0], 0) << x;
+    EXPECT_EQ(screen.log, (EventLog{"stop input"}));
+
+    // A line held over a grid that play ended meanwhile applies nothing either.
+    PlayTileGrid* ended = MakeGrid(kRows);
+    ended->OnMouseDown(Centre(0), Centre(0), 1);
+    ended->OnMouseDrag(Centre(0), Centre(4));
+    ended->SetDisabled(true);
+    ended->OnMouseRelease(Centre(0), Centre(4));
+    EXPECT_EQ(ended->revealed, CellColumns(5, std::vector<int32_t>(5, 0)));
+    EXPECT_EQ(ended->action, 0);
+}
+
 TEST_F(PlayTileGridTest, TheGridIsLostOnlyOnceTheLastMistakeHasFilledTheJar)
 {
     gAnimationDefinitions.Set(L"incorrectly_revealed_hole",
@@ -324,6 +353,23 @@ TEST_F(PlayTileGridTest, TheGridIsLostOnlyOnceTheLastMistakeHasFilledTheJar)
     PlayTileGrid* noJar = MakeGrid(kRows);
     Line(noJar, 0, 1, 0, 1);
     EXPECT_FALSE(noJar->IsLost()) << "never lost without a mistake jar";
+}
+
+TEST_F(PlayTileGridTest, AGridOverAPuzzleTheTablesDoNotHoldIsEmptyAndTakesNoInput)
+{
+    SetFixturePuzzle(kRows);
+    for (auto [mode, set, puzzle] : {std::tuple{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}}) {
+        auto* grid = new PlayTileGrid(mode, set, puzzle);
+        grid->host = &screen;
+        screen.AddWidget(grid);
+        grid->SetDisabled(false);
+        EXPECT_EQ(grid->GetSize(), 0);
+        EXPECT_EQ(grid->remainingSolid, 0);
+        DragLine(grid, 0, 0, 2, 0);
+        EXPECT_EQ(grid->action, 0);
+        EXPECT_EQ(grid->mistakes, 0);
+        grid->RemoveFromParent();
+    }
 }
 
 TEST_F(PlayTileGridTest, TheCursorFollowsTheActionAndTheTool)

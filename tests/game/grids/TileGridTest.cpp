@@ -103,6 +103,7 @@ TEST_F(TileGridTest, CluesStackAboveAndLeftOfTheGridLastOneNextToIt)
     PuzzleRecord record;
     record.solution = FromRows({"10000", "00000", "10000", "00000", "10110"});
     gPuzzles[0] = {PuzzleSet{record}};
+    gSets[0] = {SetRecord{}};
     RecordingGrid grid(0, 0, 0);
     grid.clueOpacity = 1;
     graphicstest::RecordingImage dest(800, 600);
@@ -142,6 +143,7 @@ TEST_F(TileGridTest, TheClueCelPicksItsVariantAndTheRowsOfTheGridSize)
         PuzzleRecord record;
         record.solution = CellColumns(c.n, std::vector<int32_t>(c.n, 0));
         gPuzzles[0] = {PuzzleSet{record}};
+        gSets[0] = {SetRecord{}};
         PlayTileGrid grid(0, 0, 0);
         const auto cel = grid.ClueNumberCel(Clue{c.length, c.satisfied}, c.highlighted);
         EXPECT_EQ(cel.first, c.column) << c.n << " " << c.length;

@@ -53,10 +53,11 @@ public:
     Menu* CreateNoticeMenu(const std::wstring& keyPrefix, const std::wstring& fontName, MenuListener*) override
     {
         log->push_back("notice " + WStringToString(keyPrefix) + " " + WStringToString(fontName));
-        return nullptr;
+        return opensMenus ? new gametest::FakeScreen("notice") : nullptr;
     }
     void ForgetMenuListener(Menu*, MenuListener*) override {}
     Log* log = nullptr;
+    bool opensMenus = false; // a modal screen that takes the mouse, as a real notice does
 };
 
 int gPlayStarts = 0;
@@ -413,6 +414,36 @@ TEST_F(PlayPuzzleMenuTest, AwardingAndSpendingHints)
     EXPECT_EQ(menu->hudLayer->widgets.size(), 0u) << "the trails are gone";
 }
 
+TEST_F(PlayPuzzleMenuTest, ANoticeDueWhileAButtonIsHeldOpensOnceTheLineIsReleased)
+{
+    // Row 2 holds four hidden holes before its solid cell: every column has a clue.
+    Content({{"meadow", {kCorners}}, {"coast", {{"11000", "00110", "00001", "00000", "00011"}}}}, {});
+    PlayPuzzleMenu* menu = Playing(0, 1, 0);
+    PlayTileGrid* grid = menu->grid;
+    notices.opensMenus = true;
+    WidgetManager* manager = app->widgetManager;
+    auto pointer = [&](int cellX, int cellY, auto action) {
+        action(static_cast<int>(grid->x) + CellCentre(cellX), static_cast<int>(grid->y) + CellCentre(cellY));
+    };
+    // Two found cells fill the hint jar: the first hint's notice falls due a few updates later.
+    DragLine(grid, 0, 0, 1, 0);
+    pointer(0, 2, [&](int x, int y) { manager->MouseDown(x, y, -1); }); // digging along row 2
+    pointer(1, 2, [&](int x, int y) { manager->MouseMove(x, y); });
+    Tick(10);
+    ASSERT_NE(menu->hintSlots[1], nullptr) << "the hint was awarded";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "notice hint_intro menu"), 0) << "not while the button is held";
+    EXPECT_EQ(grid->action, 2) << "the line is still being dragged";
+    EXPECT_EQ(grid->revealed[0][2], 0);
+    pointer(3, 2, [&](int x, int y) { manager->MouseMove(x, y); });
+    pointer(3, 2, [&](int x, int y) { manager->MouseUp(x, y, -1); });
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(grid->revealed[x][2], 1) << "the whole line, cell " << x;
+    EXPECT_EQ(grid->revealed[4][2], 0);
+    EXPECT_EQ(grid->mistakes, 0);
+    Tick();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "notice hint_intro menu"), 1) << "once the button is up";
+}
+
 TEST_F(PlayPuzzleMenuTest, AHintJarWithoutAFreeSlotStartsDisabled)
 {
     struct Case {
@@ -628,6 +659,50 @@ TEST_F(PlayPuzzleMenuTest, EmptyScriptsAdvanceAsIfDone)
     // A set beyond the mode's sets plays "default_play", which the content lacks.
     EXPECT_EQ(PlayPuzzleMenu::SetScriptName(0, 7), L"default_play");
     EXPECT_EQ(PlayPuzzleMenu::SetScriptName(1, 1), L"festival_play");
+}
+
+TEST_F(PlayPuzzleMenuTest, APuzzleTheTablesDoNotHoldGetsNoGridAndOffersOnlyLeaving)
+{
+    struct Case {
+        const char* what;
+        int mode, set, puzzle;
+        bool defaultScript; // "default_play" defined, else missing
+    } cases[] = {
+        {"a set beyond the mode's sets", 0, 7, 0, false},
+        {"a set beyond the mode's sets, with its script", 1, 2, 0, true},
+        {"a puzzle beyond its set", 0, 1, 5, false},
+        {"a negative set", 0, -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetScript(L"default_play", c.defaultScript ? std::vector<AnimationStatement>{Statement(L"pause", {{L"time", L"2"}})}
+                                                   : std::vector<AnimationStatement>{});
+        PlayPuzzleMenu* menu = Open(c.mode, c.set, c.puzzle);
+        ASSERT_TRUE(TickUntil(menu, PlayPuzzleMenu::Playing, 20));
+        EXPECT_EQ(menu->grid, nullptr);
+        EXPECT_TRUE(menu->tools.empty());
+        EXPECT_EQ(menu->hintMeter, nullptr);
+        EXPECT_EQ(menu->mistakeMeter, nullptr);
+        EXPECT_EQ(std::count(menu->hintSlots.begin(), menu->hintSlots.end(), nullptr), 3);
+        ASSERT_NE(menu->optionsButton, nullptr);
+        EXPECT_TRUE(menu->optionsButton->visible);
+        menu->OnKeyChar(L' ');
+        Type(menu, L"mirtosel");
+        Tick(5);
+        EXPECT_EQ(menu->playState, PlayPuzzleMenu::Playing) << "nothing to solve";
+        EXPECT_EQ(menu->timer, 0);
+        menu->OnButtonClick(menu->optionsButton->serial);
+        auto* options = dynamic_cast<OptionsMenu*>(app->menuStack.back());
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->opener, menu);
+        options->RemoveFromParent();
+        menu->RemoveFromParent();
+    }
+    EXPECT_TRUE(log.empty()) << log.front();
+    for (int mode = 0; mode < 2; ++mode)
+        for (const SetProgress& set : gCurrentProfileState->progress[mode])
+            for (const PuzzleProgress& puzzle : set.puzzles)
+                EXPECT_FALSE(puzzle.completed);
 }
 
 TEST_F(PlayPuzzleMenuTest, HintsStillInFlightAtTheEndRevealNothing)

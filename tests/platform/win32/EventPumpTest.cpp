@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +28,15 @@ struct Received {
 
 std::vector<Received> gReceived;
 bool gPassToDefault = true;
+
+// The desktop's pointer as a test sets it, in screen coordinates.
+POINT gDesktopPointer = {0, 0};
+bool ReadTestPointer(int* x, int* y)
+{
+    *x = gDesktopPointer.x;
+    *y = gDesktopPointer.y;
+    return true;
+}
 
 LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -68,6 +78,7 @@ struct EventPumpTest : ::testing::Test {
         UnregisterClassW(L"MainWindow", nullptr);
         gReceived.clear();
         gPassToDefault = true;
+        platform::SetPointerQuery(nullptr);
     }
 
     void Pump()
@@ -211,6 +222,45 @@ TEST_F(EventPumpTest, CaptureKeepsMovesAndReleasesComingWithSignedCoordinates)
     ASSERT_TRUE(ScreenToClient(window, &cursor));
     EXPECT_EQ(cursor.x, 400);
     EXPECT_EQ(cursor.y, -30);
+}
+
+TEST_F(EventPumpTest, ADesktopPointerReadingThatDidNotMoveLeavesTheEventsPosition)
+{
+    POINT origin = {0, 0};
+    ASSERT_TRUE(ClientToScreen(window, &origin));
+    platform::SetPointerQuery(ReadTestPointer);
+    // The pump reads the desktop at most every 8 ms.
+    auto pumpLater = [this] {
+        SDL_Delay(10);
+        Pump();
+    };
+    // Where the cursor thread draws: GetCursorPos in the window's client coordinates.
+    auto drawnAt = [this] {
+        POINT p = {0, 0};
+        EXPECT_TRUE(GetCursorPos(&p));
+        EXPECT_TRUE(ScreenToClient(window, &p));
+        return std::pair{static_cast<int>(p.x), static_cast<int>(p.y)};
+    };
+    gDesktopPointer = {origin.x - 40, origin.y + 10}; // outside the window: only the desktop knows
+    pumpLater();
+    EXPECT_EQ(drawnAt(), (std::pair{-40, 10}));
+
+    // An absolute motion into the window; the desktop's reading stays at the old place.
+    SDL_Event move = {};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = windowId;
+    move.motion.x = 120;
+    move.motion.y = 90;
+    Push(move);
+    pumpLater();
+    EXPECT_EQ(drawnAt(), (std::pair{120, 90}));
+    pumpLater();
+    EXPECT_EQ(drawnAt(), (std::pair{120, 90})) << "a later pump with the same reading";
+
+    // A reading that moved is taken.
+    gDesktopPointer = {origin.x + 7, origin.y + 9};
+    pumpLater();
+    EXPECT_EQ(drawnAt(), (std::pair{7, 9}));
 }
 
 TEST_F(EventPumpTest, WheelInUnitsOf120)
