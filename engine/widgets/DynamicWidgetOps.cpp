@@ -520,6 +520,9 @@ void DynamicWidget::SetClipRect(int left, int top, int right, int bottom, bool r
 
 void DynamicWidget::ReplaceImage(Image* newImage)
 {
+    // The same image again: clearing the ownership would leak it.
+    if (newImage == image)
+        return;
     const int32_t newWidth = newImage ? newImage->width / std::max(newImage->numCols, 1) : 0;
     const int32_t newHeight = newImage ? newImage->height / std::max(newImage->numRows, 1) : 0;
     if (image) {
@@ -532,7 +535,7 @@ void DynamicWidget::ReplaceImage(Image* newImage)
         circleCenterY += dy;
     }
     Resize(x, y, newWidth, newHeight);
-    if (ownsImage && image != newImage)
+    if (ownsImage)
         delete image;
     ownsImage = 0;
     image = newImage;

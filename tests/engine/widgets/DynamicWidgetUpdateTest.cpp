@@ -498,6 +498,23 @@ TEST_F(DynamicWidgetTest, ReplaceImageKeepsTheMiddle)
     EXPECT_EQ(w.y, 43.0f);
 }
 
+TEST_F(DynamicWidgetTest, ReplaceImageWithTheImageItOwnsChangesNothing)
+{
+    int deletions = 0;
+    auto* owned = new CountedImage(&deletions);
+    owned->Create(20, 20);
+    {
+        DynamicWidget w(50, 50, owned, 1);
+        w.ownsImage = 1;
+        w.ReplaceImage(owned);
+        EXPECT_EQ(deletions, 0);
+        EXPECT_EQ(w.ownsImage, 1); // it still deletes the image when it goes
+        EXPECT_EQ(w.image, owned);
+        EXPECT_EQ(w.x, 50.0f);
+    }
+    EXPECT_EQ(deletions, 1);
+}
+
 TEST_F(DynamicWidgetTest, RelativeAndAbsoluteClips)
 {
     DynamicWidget w(30, 40, nullptr, 1);
