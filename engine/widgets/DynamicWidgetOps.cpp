@@ -118,8 +118,9 @@ void DynamicWidget::MoveInArc(int toX, int toY, int minDy, int maxDy, int time, 
     const int hi = std::max(fromY, toY);
     const int apex = minDy > 0 ? std::max(lo + maxDy, hi + minDy) : std::min(hi + maxDy, lo + minDy);
 
-    const double t0 = clock;
-    const double t1 = static_cast<double>(clock) + time;
+    arcClock = 0;
+    const double t0 = 0;
+    const double t1 = time;
     targetX = static_cast<float>(toX);
     targetY = static_cast<float>(toY);
     velocityX = (static_cast<float>(toX) - x) / static_cast<float>(time);

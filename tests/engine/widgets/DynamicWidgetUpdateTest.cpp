@@ -584,6 +584,26 @@ TEST_F(DynamicWidgetTest, ArcReachesItsApexAndLandsOnTheEnd)
     EXPECT_FALSE(flat.IsAnimating());
 }
 
+TEST_F(DynamicWidgetTest, AnArcTakesTheSamePathHoweverLongTheWidgetHasLived)
+{
+    // Ten minutes of update steps: on the widget's own clock the parabola's terms are in the
+    // billions, where single precision has steps of hundreds of pixels.
+    DynamicWidget young(0, 100, nullptr, 1);
+    DynamicWidget old(0, 100, nullptr, 1);
+    Frames(&old, 60000);
+    for (DynamicWidget* w : {&young, &old})
+        w->MoveInArc(300, 100, -80, -80, 120, 0, true);
+    for (int frame = 0; frame < 80; ++frame) {
+        Frames(&young, 1, 1.67f);
+        Frames(&old, 1, 1.67f);
+        ASSERT_EQ(old.x, young.x) << "frame " << frame;
+        ASSERT_NEAR(old.y, young.y, 0.01f) << "frame " << frame;
+        ASSERT_NEAR(old.rotation, young.rotation, 0.01f) << "frame " << frame;
+    }
+    EXPECT_FALSE(old.IsAnimating());
+    EXPECT_EQ(old.y, 100.0f);
+}
+
 TEST_F(DynamicWidgetTest, OpacityWavesStartFromTheOpacityUntilARangeIsSet)
 {
     DynamicWidget w(0, 0, nullptr, 0.6f);
