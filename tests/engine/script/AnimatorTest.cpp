@@ -5,6 +5,7 @@
 
 #include "engine/NoticeMenuFactory.h"
 #include "platform/win32/Debug.h"
+#include "sound/SoundPlayer.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/RemovalListener.h"
 #include "widgets/WidgetManager.h"
@@ -521,8 +522,18 @@ TEST_F(AnimatorTest, AHostOutsideAnyMenuWaitsForItsNoticeWithoutPauseHandling)
 
 TEST_F(AnimatorTest, StopSoundLoopsStopsEachRecordedStartAndKeepsTheEntries)
 {
+    // The player shares each loop by start count: this script's starts, and others' besides.
+    // The counts stay above 0, so no instance is needed. The application deletes the player.
+    delete app->soundPlayer;
+    app->soundPlayer = new SoundPlayer(app.get());
+    SoundPlayer& player = *app->soundPlayer;
+    player.loops[3] = SoundLoop{nullptr, 5};
+    player.loops[5] = SoundLoop{nullptr, 1};
     TestHost* host = Show(L"idle");
     host->soundLoops = {{3, 2}, {5, 0}};
     host->RemoveFromParent();
     EXPECT_EQ(host->soundLoops, (std::map<int32_t, int32_t>{{3, 0}, {5, 0}}));
+    EXPECT_EQ(player.loops.at(3).startCount, 3); // told to stop twice
+    EXPECT_EQ(player.loops.at(5).startCount, 1); // never started here: never stopped
+    player.loops.clear();
 }
