@@ -57,6 +57,12 @@ public:
     void OnAddedToManager(WidgetManager* manager) override
     {
         Host::OnAddedToManager(manager);
+        // A click wait reached while hidden recorded the capture with no manager to hook into;
+        // the statement run again below finds it recorded and would not hook it either.
+        if (mouseCaptured && this->manager) {
+            dispatch.pressSeen = false;
+            this->manager->AddMouseHook(&dispatch);
+        }
         if (killed) {
             killed = false;
             return;

@@ -430,6 +430,19 @@ TEST_F(AnimatorTest, MouseCaptureIsInstalledOnceAndOnlyInAManager)
     EXPECT_FALSE(hidden->mouseCaptured);
 }
 
+TEST_F(AnimatorTest, AClickReachedWhileHiddenIsHookedWhenTheHostIsShown)
+{
+    TestHost* host = Make(L"click-forever");
+    host->Execute(false); // a host resuming its own script while it is not shown
+    EXPECT_EQ(host->waitState, WaitClick);
+    EXPECT_FALSE(Hooked(host));
+    app->widgetManager->AddWidget(host);
+    EXPECT_TRUE(Hooked(host));
+    Press(400, 300);
+    EXPECT_EQ(Take(), (EventLog{"clicked", "done"}));
+    EXPECT_FALSE(Hooked(host));
+}
+
 TEST_F(AnimatorTest, WithoutNoticeMenusTheNoticeIsReportedAndTheScriptGoesOn)
 {
     app->noticeMenuFactory = nullptr; // the application registers the dialogs' factory
