@@ -105,7 +105,8 @@ public:
     void OnAnimationComplete(int id) override
     {
         runningAnimations.erase(id);
-        if (waitState == WaitAnimation && waitId == id)
+        // A child removed by Stop reports here: nothing resumes while the script's widgets go.
+        if (waitState == WaitAnimation && waitId == id && !IsStopping())
             Execute(true);
     }
 

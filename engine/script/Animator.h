@@ -153,6 +153,8 @@ public:
     // not a widget.
     WidgetContainer* GetHostContainer();
     bool IsIdle() const;
+    // Stop is removing the script's widgets: their reports resume nothing.
+    bool IsStopping() const { return stopping; }
     void StopSoundLoops();
 
     // Event handlers, called by the dispatch.

@@ -325,6 +325,26 @@ TEST_F(AnimatorTest, StopEndsWhenAnObjectNeverReportsItsRemovalAndResumesNothing
     EXPECT_EQ(host->waitObject, nullptr);
 }
 
+TEST_F(AnimatorTest, StopAndRestartWhileWaitingForAChildScriptRunNothingMeanwhile)
+{
+    // The child's removal tells this script that the child completed: that must not resume it
+    // inside the stop, where what it added would outlive the stop.
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart);
+        TestHost* host = Show(L"waits-for-child");
+        ASSERT_EQ(host->waitState, WaitAnimation);
+        if (restart)
+            host->Restart();
+        else
+            host->Stop(false);
+        EXPECT_TRUE(Take().empty());
+        EXPECT_EQ(host->objectsByName.count(L"after"), 0u);
+        EXPECT_EQ(host->objectsById.size(), restart ? 1u : 0u); // the new child only
+        if (restart)
+            EXPECT_EQ(host->waitState, WaitAnimation);
+    }
+}
+
 TEST_F(AnimatorTest, ANameTakenAgainKeepsTheNewerObject)
 {
     TestHost* host = Show(L"idle");
