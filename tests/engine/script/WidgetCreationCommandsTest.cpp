@@ -10,6 +10,7 @@
 #include "engine/widgets/NumericalTextWidget.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "platform/win32/Debug.h"
 #include "tests/graphics/FixedWidthTestFont.h"
 #include "tests/graphics/RecordingImage.h"
 #include "widgets/ButtonWidget.h"
@@ -176,6 +177,28 @@ TEST_F(WidgetCreationTest, TextBoxesShrinkOrKeepTheirWidthAndAddTheFrame)
     for (const Placed& p : cases)
         ExpectPlaced(host, p);
     EXPECT_EQ(Object(host, L"frameless"), nullptr);
+}
+
+TEST_F(WidgetCreationTest, TextSizesAndPlacesFromScriptsAreCutToThePictureLimit)
+{
+    // Sizes at the ends of the int range: the layout arithmetic must not overflow, and no
+    // picture may be larger than 16384 pixels a side.
+    Frame(L"box");
+    std::string debug;
+    platform::SetDebugOutputHook([&debug](const char* text) { debug += text; });
+    TestHost* host = Show(L"huge-texts");
+    platform::SetDebugOutputHook(nullptr);
+    const Placed cases[] = {
+        // The wrap width is cut to 16384, the forced width plus its margins to the limit.
+        {L"widest", -2147483648.0f, -4, 16384, 24},
+        // A negative wrap width breaks after every character: two lines; the padding is cut.
+        {L"lowest", 0, 2147483647.0f - 4 - 16384, 10 + 16, 16384},
+        {L"empty", -8192, -8192 - 4, 16384, 16384},
+        {L"boxed", -8192, 0, 16384, 16 + 6 + 6},
+    };
+    for (const Placed& p : cases)
+        ExpectPlaced(host, p);
+    EXPECT_NE(debug.find("16384"), std::string::npos) << debug;
 }
 
 struct Drawn {
