@@ -12,8 +12,11 @@
 #include "engine/widgets/DynamicWidget.h"
 #include "engine/widgets/NumericalTextWidget.h"
 #include "framework/Debug.h"
+#include "graphics/D3DInterface.h"
+#include "graphics/DeviceHold.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "graphics/ImageData.h"
 #include "graphics/fonts/Font.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/WidgetContainer.h"
@@ -201,12 +204,21 @@ R AddText(CommandContext& c)
     return R::GoOn;
 }
 
+// Within the limits of every picture and, where there is a device, one of its textures: a
+// script cannot ask for gigabytes.
+bool RectangleSizeAllowed(int32_t width, int32_t height)
+{
+    if (!ImageSizeAllowed(width, height))
+        return false;
+    return !CurrentD3D() || (width <= gMaxTextureWidth && height <= gMaxTextureHeight);
+}
+
 R AddRect(CommandContext& c)
 {
     Animator& a = c.animator;
     const int32_t width = a.GetInt(L"width");
     const int32_t height = a.GetInt(L"height");
-    if (width <= 0 || height <= 0) {
+    if (!RectangleSizeAllowed(width, height)) {
         DebugPrint(L"Script rectangle of %d x %d not made\r\n", width, height);
         return R::GoOn;
     }

@@ -8,10 +8,12 @@
 #include "engine/script/ScriptText.h"
 #include "engine/widgets/AnimationWidget.h"
 #include "engine/widgets/NumericalTextWidget.h"
+#include "graphics/D3DInterface.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "platform/win32/Debug.h"
 #include "tests/graphics/FixedWidthTestFont.h"
+#include "tests/graphics/RenderFixture.h"
 #include "tests/graphics/RecordingImage.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/WidgetManager.h"
@@ -121,6 +123,39 @@ TEST_F(WidgetCreationTest, RectanglesHoldTheirColourInEveryPixel)
     // A size of 0 or less makes nothing.
     EXPECT_EQ(Object(host, L"flat"), nullptr);
     EXPECT_EQ(Object(host, L"negative"), nullptr);
+}
+
+TEST_F(WidgetCreationTest, RectanglesBeyondThePictureLimitsOrTheDevicesTexturesAreRefused)
+{
+    struct Case {
+        const wchar_t* name;
+        bool madeWithoutDevice;
+        bool madeWithDevice; // the software device's textures have sides up to 4096
+    };
+    const Case cases[] = {
+        {L"huge", false, false}, // 40 GB
+        {L"wide", false, false},
+        {L"tall", false, false},
+        {L"beyond-a-texture", true, false},
+        {L"a-texture", true, true},
+    };
+    for (bool device : {false, true}) {
+        SCOPED_TRACE(device ? "device" : "no device");
+        if (device) {
+            // The application deletes the device layer after the widgets.
+            app->d3dInterface = new D3DInterface(app.get());
+            ASSERT_EQ(app->d3dInterface->Init(rendertest::FakeWindow(), false, false), RESULT_OK);
+        }
+        std::string debug;
+        platform::SetDebugOutputHook([&debug](const char* text) { debug += text; });
+        TestHost* host = Show(L"large-rectangles");
+        platform::SetDebugOutputHook(nullptr);
+        for (const Case& c : cases) {
+            DynamicWidget* made = Object(host, c.name);
+            EXPECT_EQ(made != nullptr, device ? c.madeWithDevice : c.madeWithoutDevice) << WStringToString(c.name);
+        }
+        EXPECT_NE(debug.find("100000 x 100000"), std::string::npos) << debug;
+    }
 }
 
 TEST_F(WidgetCreationTest, TextSizesMarginsAndAlignment)
