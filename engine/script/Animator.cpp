@@ -83,6 +83,7 @@ Animator::~Animator() = default;
 void Animator::Start(AnimationDefinition* def)
 {
     ++runEpoch;
+    callBoundReported = false;
     waitState = WaitNone;
     callStack.clear();
     loops.clear();
@@ -101,6 +102,8 @@ void Animator::StartByName(const std::wstring& name) { Start(&gAnimationDefiniti
 
 void Animator::LoadAfter(AnimationDefinition* def)
 {
+    if (!CallStackHasRoom())
+        return;
     const bool wasFinished = IsFinished();
     callStack.insert(callStack.begin(), CallFrame{&def->statements, 0});
     for (LoopRecord& loop : loops)
@@ -202,9 +205,12 @@ void Animator::RunRequest(AnimatorRequest& request)
         StartByName(request.target);
         break;
     case 2:
-        callStack.push_back(CallFrame{block, position});
-        block = &gAnimationDefinitions[request.target].statements;
-        position = 0;
+        // Beyond the bound the call runs as an empty script: the statement runs again.
+        if (CallStackHasRoom()) {
+            callStack.push_back(CallFrame{block, position});
+            block = &gAnimationDefinitions[request.target].statements;
+            position = 0;
+        }
         Execute(false);
         break;
     case 3:

@@ -79,6 +79,9 @@ class Animator : public ListenedAnimator {
 public:
     // The statements one pass of the executor runs at most before it yields to the next frame.
     static constexpr int32_t kPassStatementLimit = 10000;
+    // Frames the call stack holds at most: a deeper call (of a statement or a button) runs as an
+    // empty script, and a script queued beyond it is dropped.
+    static constexpr int32_t kMaxCallFrames = 1000;
 
     WidgetContainer* hostContainer = nullptr;
     std::vector<WidgetContainer*> layerStack;
@@ -143,6 +146,8 @@ public:
     virtual void CustomRequest(const std::wstring& action, const std::wstring& parameter, int object);
 
     void Execute(bool resume);
+    // Whether the call stack has room for another frame; a debug line, once a start, when not.
+    bool CallStackHasRoom();
     void Update(float elapsed);
     void RegisterObject(const std::wstring& name, DynamicWidget* widget);
     DynamicWidget* FindObject(const std::wstring& attribute);
@@ -197,6 +202,7 @@ public:
 
 private:
     bool stopping = false;
+    bool callBoundReported = false;
     // Raised by every run of the executor and every reset of the position: a run that sees it
     // change under a command (a listener or host started, jumped or resumed the script from
     // inside it) leaves the script to the newer run.

@@ -87,6 +87,17 @@ CommandResult RunCommand(Animator& animator, AnimationStatement& s)
 
 } // namespace
 
+bool Animator::CallStackHasRoom()
+{
+    if (static_cast<int32_t>(callStack.size()) < kMaxCallFrames)
+        return true;
+    if (!callBoundReported)
+        DebugPrint(L"Script %s holds %d calls and queued scripts; deeper ones run as empty scripts\r\n",
+                   definition ? definition->name.c_str() : L"", kMaxCallFrames);
+    callBoundReported = true;
+    return false;
+}
+
 void Animator::Execute(bool resume)
 {
     const uint32_t epoch = ++runEpoch;

@@ -147,6 +147,33 @@ TEST_F(AnimatorTest, QueuedScriptsRunBehindTheCurrentOneInTheirOrder)
     EXPECT_EQ(Take(), (EventLog{"x", "A", "done"}));
 }
 
+TEST_F(AnimatorTest, ACallDeeperThanTheCallStackRunsAsAnEmptyScript)
+{
+    TestHost* host = Show(L"calls-itself");
+    const EventLog events = Take();
+    // Every level returns, the deepest from a call that ran nothing.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "back"), Animator::kMaxCallFrames + 1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "done");
+    EXPECT_TRUE(host->callStack.empty());
+
+    // A button's call alike: with the stack full, A does not run.
+    TestHost* full = Show(L"idle");
+    Take();
+    full->callStack.assign(Animator::kMaxCallFrames, CallFrame{full->block, StatementCount(full->block)});
+    AnimatorRequest call = Request(L"b", 2, L"A");
+    full->RunRequest(call);
+    EXPECT_EQ(Take(), (EventLog{"done"}));
+}
+
+TEST_F(AnimatorTest, AScriptThatQueuesItselfKeepsTheQueueBounded)
+{
+    TestHost* host = Show(L"queues-itself-twice");
+    host->Frames(5);
+    EXPECT_LE(host->callStack.size(), static_cast<size_t>(Animator::kMaxCallFrames));
+    EXPECT_FALSE(host->IsFinished()); // it runs on for ever, a pass a frame
+}
+
 TEST_F(AnimatorTest, JumpReplacesAnIdleScriptAndFollowsABusyOne)
 {
     RecordingListener listener(&events);
