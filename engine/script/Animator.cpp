@@ -360,7 +360,7 @@ void Animator::Update(float elapsed)
             ResumeAfterClickWait(false);
         break;
     case WaitPassLimit:
-        Execute(false);
+        Execute(deferredResume);
         break;
     default:
         break;

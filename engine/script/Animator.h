@@ -79,6 +79,10 @@ class Animator : public ListenedAnimator {
 public:
     // The statements one pass of the executor runs at most before it yields to the next frame.
     static constexpr int32_t kPassStatementLimit = 10000;
+    // Runs of the executor nested in one another at most: a child's script runs inside the
+    // statement that made it. A deeper run waits for the next update; a child that would run
+    // deeper is not started.
+    static constexpr int32_t kMaxNestedRuns = 32;
     // Frames the call stack holds at most: a deeper call (of a statement or a button) runs as an
     // empty script, and a script queued beyond it is dropped.
     static constexpr int32_t kMaxCallFrames = 1000;
@@ -146,6 +150,9 @@ public:
     virtual void CustomRequest(const std::wstring& action, const std::wstring& parameter, int object);
 
     void Execute(bool resume);
+    // Whether a child script may start inside the current run: false, with a debug line, when
+    // its run would nest deeper than kMaxNestedRuns.
+    static bool MayStartChild(const std::wstring& scriptName);
     // Whether the call stack has room for another frame; a debug line, once a start, when not.
     bool CallStackHasRoom();
     void Update(float elapsed);
@@ -202,6 +209,8 @@ public:
 
 private:
     bool stopping = false;
+    // A run that nested too deep waits for the next update; it then resumes when it was to.
+    bool deferredResume = false;
     bool callBoundReported = false;
     // Raised by every run of the executor and every reset of the position: a run that sees it
     // change under a command (a listener or host started, jumped or resumed the script from

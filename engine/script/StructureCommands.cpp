@@ -278,6 +278,8 @@ void Pick(CommandContext& c, Widget* w)
         return;
     const Rect r = w->GetLocalRect();
     const std::wstring name = a.GetText(L"animation");
+    if (!Animator::MayStartChild(name))
+        return;
     const int32_t points = BoundedCount(a, L"points", 1, kMaxPickedPoints);
     const int32_t tries = BoundedCount(a, L"tries", 100, kMaxPointTries);
     for (int32_t i = 0; i < points; ++i) {

@@ -267,6 +267,8 @@ R AddNumber(CommandContext& c)
 R Play(CommandContext& c)
 {
     Animator& a = c.animator;
+    if (!Animator::MayStartChild(a.GetText(L"animation")))
+        return R::GoOn;
     auto* child = new AnimationWidget(a.GetText(L"animation"), a.GetInt(L"x"), a.GetInt(L"y"), true);
     child->zOrder = a.GetInt(L"depth");
     a.runningAnimations.insert(child->serial);
@@ -300,6 +302,8 @@ R Overlay(CommandContext& c)
         DebugPrint(L"Script overlay \"%s\" not shown: its host lies in no menu\r\n", a.GetText(L"animation").c_str());
         return R::GoOn;
     }
+    if (!Animator::MayStartChild(a.GetText(L"animation")))
+        return R::GoOn;
     auto* overlay = new OverlayAnimation(a.GetText(L"animation"));
     a.runningAnimations.insert(overlay->serial);
     ListenToChild(a, *overlay);

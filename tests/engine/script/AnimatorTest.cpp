@@ -174,6 +174,49 @@ TEST_F(AnimatorTest, AScriptThatQueuesItselfKeepsTheQueueBounded)
     EXPECT_FALSE(host->IsFinished()); // it runs on for ever, a pass a frame
 }
 
+TEST_F(AnimatorTest, RunsNestedTooDeepGoOnAtTheNextUpdate)
+{
+    // A host command that resumes another host's script, as a game screen's action may open a
+    // scripted screen whose script does the same.
+    class RelayHost : public TestHost {
+    public:
+        RelayHost(int index, EventLog* log) : TestHost(L"halt-then-relay", log), number(index) {}
+        int HandleCommand(AnimationStatement& s) override
+        {
+            if (s.command != L"relay")
+                return TestHost::HandleCommand(s);
+            events->push_back("relay " + std::to_string(number));
+            if (next)
+                next->Execute(true);
+            return 2;
+        }
+        int number;
+        RelayHost* next = nullptr;
+    };
+    constexpr int kHosts = Animator::kMaxNestedRuns + 8;
+    std::vector<std::unique_ptr<RelayHost>> relays;
+    for (int i = 0; i < kHosts; ++i) {
+        relays.push_back(std::make_unique<RelayHost>(i, &events));
+        app->widgetManager->AddWidget(relays.back().get());
+        if (i > 0)
+            relays[i - 1]->next = relays[i].get();
+    }
+    EXPECT_EQ(Take(), (EventLog(kHosts, "halt")));
+    auto relayed = [this] {
+        const EventLog log = Take();
+        return std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("relay", 0) == 0; });
+    };
+    relays[0]->Execute(true);
+    EXPECT_EQ(relayed(), Animator::kMaxNestedRuns);
+    RelayHost* deferred = relays[Animator::kMaxNestedRuns].get();
+    EXPECT_EQ(deferred->waitState, WaitPassLimit);
+    // It resumes: past its halt, not into it again.
+    deferred->Frames(1);
+    EXPECT_EQ(relayed(), kHosts - Animator::kMaxNestedRuns);
+    for (auto& relay : relays)
+        EXPECT_TRUE(relay->IsFinished());
+}
+
 TEST_F(AnimatorTest, JumpReplacesAnIdleScriptAndFollowsABusyOne)
 {
     RecordingListener listener(&events);

@@ -411,6 +411,51 @@ TEST_F(WidgetCreationTest, SameLayerChildLooksNamesUpThroughItsParent)
     EXPECT_FALSE(kid->IsAnyObjectAnimating());
 }
 
+namespace {
+
+int CountScriptWidgets(const WidgetContainer* container)
+{
+    int count = 0;
+    for (const Widget* w : container->widgets)
+        count += (dynamic_cast<const AnimationWidget*>(w) ? 1 : 0) + CountScriptWidgets(w);
+    return count;
+}
+
+} // namespace
+
+TEST_F(WidgetCreationTest, ScriptsThatStartThemselvesNestOnlySoDeep)
+{
+    // A child's script runs inside the statement that made it: started again as its first
+    // statement, it would recurse until the stack ran out.
+    struct Case {
+        const wchar_t* script;
+        int left; // script widgets that stay
+    };
+    const Case cases[] = {
+        {L"plays-itself", Animator::kMaxNestedRuns - 1},
+        {L"overlays-itself", Animator::kMaxNestedRuns - 1},
+        {L"picks-itself", Animator::kMaxNestedRuns - 1},
+        // Each ends after the start: the whole chain goes.
+        {L"plays-itself-and-ends", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WStringToString(c.script));
+        std::string debug;
+        platform::SetDebugOutputHook([&debug](const char* text) { debug += text; });
+        TestHost* host = Show(c.script);
+        platform::SetDebugOutputHook(nullptr);
+        EXPECT_EQ(CountScriptWidgets(host), c.left);
+        EXPECT_NE(debug.find("not started"), std::string::npos) << debug;
+        // Nothing refused starts later.
+        for (int i = 0; i < 5; ++i) {
+            app->widgetManager->UpdateTick();
+            app->widgetManager->UpdateFrameFraction(1.0f);
+        }
+        EXPECT_EQ(CountScriptWidgets(host), c.left);
+        host->RemoveFromParent();
+    }
+}
+
 TEST_F(WidgetCreationTest, OverlaysGoOnAtOnceAboveTheMenuAndNeedOne)
 {
     TestHost* host = Show(L"overlays");
