@@ -120,6 +120,9 @@ public:
     // through the parent, for as long as the parent lives.
     Animator* nameParent = nullptr;
     std::weak_ptr<const int> nameParentLifetime;
+    // The children that share this script's layer, each with its lifetime: they may wait for
+    // this script's objects or draw into them, so they hear of their removal too.
+    std::vector<std::pair<Animator*, std::weak_ptr<const int>>> layerSharers;
 
     Animator();
 
@@ -228,4 +231,10 @@ private:
     const AnimatorRequest* FindButton(int id) const;
     // A removed widget that served as a layer: the layer falls back to the host.
     void ForgetLayer(const WidgetContainer* layer);
+    // Tells the live children sharing this layer that the widget of this id is gone (gone is
+    // null when no table held it); they resume a wait for it only when mayResume.
+    void TellLayerSharers(int id, const Widget* gone, bool mayResume);
+    // A widget of the script whose layer this one shares is gone: no wait or layer here refers
+    // to it any more.
+    void OnSharedWidgetRemoved(int id, const Widget* gone, bool mayResume);
 };

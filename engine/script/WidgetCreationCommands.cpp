@@ -278,6 +278,7 @@ R Play(CommandContext& c)
         // Names the child does not hold are looked up in this script, so none can go stale.
         child->nameParent = &a;
         child->nameParentLifetime = a.lifetime;
+        a.layerSharers.emplace_back(child, child->lifetime);
     }
     PassVariables(a, c.statement, *child, {L"id", L"animation", L"x", L"y", L"depth", L"same-layer"});
     if (!a.hostContainer) {

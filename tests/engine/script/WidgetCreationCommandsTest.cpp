@@ -47,7 +47,7 @@ protected:
             Picture(base + L"_" + part, part[0] == L'c' ? 4 : 10, part[1] == L'c' ? 3 : 6);
     }
 
-    static DynamicWidget* Object(TestHost* host, const std::wstring& name)
+    static DynamicWidget* Object(const Animator* host, const std::wstring& name)
     {
         auto it = host->objectsByName.find(name);
         return it == host->objectsByName.end() ? nullptr : it->second;
@@ -409,6 +409,34 @@ TEST_F(WidgetCreationTest, SameLayerChildLooksNamesUpThroughItsParent)
     ball->RemoveFromParent();
     EXPECT_EQ(kid->FindObjectByName(L"ball"), nullptr);
     EXPECT_FALSE(kid->IsAnyObjectAnimating());
+}
+
+TEST_F(WidgetCreationTest, SameLayerChildForgetsTheParentsObjectsWhenTheyGo)
+{
+    // The parent hears of the removal of its objects; the child that waits for one or draws
+    // into one must hear of it too, or it holds a pointer to a widget about to be deleted.
+    const wchar_t* scripts[] = {L"shares-a-moving-ball", L"shares-a-running-ball", L"shares-a-ball-as-layer"};
+    for (const wchar_t* script : scripts) {
+        SCOPED_TRACE(WStringToString(script));
+        TestHost* host = Show(script);
+        auto* kid = dynamic_cast<AnimationWidget*>(Object(host, L"kid"));
+        DynamicWidget* ball = Object(host, L"ball");
+        ASSERT_NE(kid, nullptr);
+        ASSERT_NE(ball, nullptr);
+        ball->RemoveFromParent();
+        EXPECT_EQ(kid->waitObject, nullptr);
+        EXPECT_EQ(kid->waitAnimation, nullptr);
+        EXPECT_NE(kid->hostContainer, ball);
+        // The ball is deleted; the child goes on without it.
+        for (int i = 0; i < 10; ++i) {
+            app->widgetManager->UpdateTick();
+            app->widgetManager->UpdateFrameFraction(1.0f);
+        }
+        EXPECT_EQ(kid->variables[L"went-on"], L"1");
+        if (DynamicWidget* late = Object(kid, L"late"))
+            EXPECT_EQ(late->parent, kid); // its own layer took the ball's place
+        host->RemoveFromParent();
+    }
 }
 
 namespace {
