@@ -86,6 +86,9 @@ public:
     // Frames the call stack holds at most: a deeper call (of a statement or a button) runs as an
     // empty script, and a script queued beyond it is dropped.
     static constexpr int32_t kMaxCallFrames = 1000;
+    // Pixels of a picture a script makes (a text, a rectangle) at most: 64 MB, before the
+    // device's copies of it.
+    static constexpr int64_t kMaxPicturePixels = int64_t(1) << 24;
 
     WidgetContainer* hostContainer = nullptr;
     std::vector<WidgetContainer*> layerStack;

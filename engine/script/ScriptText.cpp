@@ -198,6 +198,11 @@ DynamicWidget* BuildText(Animator& a, int textDy, int paddingBottom)
     // A long word or many lines can measure beyond any picture.
     w = BoundedLength(w, L"picture width");
     hc = BoundedLength(hc, L"picture height");
+    if (w > 0 && static_cast<int64_t>(w) * hc > Animator::kMaxPicturePixels) {
+        const auto cut = static_cast<int32_t>(Animator::kMaxPicturePixels / w);
+        DebugPrint(L"Script text picture of %d x %d cut to %d x %d\r\n", w, hc, w, cut);
+        hc = cut;
+    }
     const int32_t frameHeight = heightGiven != 0 ? heightGiven : hc;
 
     const int32_t align = JustificationCode(a.GetText(L"align"));

@@ -208,7 +208,7 @@ R AddText(CommandContext& c)
 // script cannot ask for gigabytes.
 bool RectangleSizeAllowed(int32_t width, int32_t height)
 {
-    if (!ImageSizeAllowed(width, height))
+    if (!ImageSizeAllowed(width, height) || int64_t(width) * height > Animator::kMaxPicturePixels)
         return false;
     return !CurrentD3D() || (width <= gMaxTextureWidth && height <= gMaxTextureHeight);
 }

@@ -138,6 +138,7 @@ TEST_F(WidgetCreationTest, RectanglesBeyondThePictureLimitsOrTheDevicesTexturesA
         {L"tall", false, false},
         {L"beyond-a-texture", true, false},
         {L"a-texture", true, true},
+        {L"too-many-pixels", false, false}, // 64 MB at most
     };
     for (bool device : {false, true}) {
         SCOPED_TRACE(device ? "device" : "no device");
@@ -217,7 +218,7 @@ TEST_F(WidgetCreationTest, TextBoxesShrinkOrKeepTheirWidthAndAddTheFrame)
 TEST_F(WidgetCreationTest, TextSizesAndPlacesFromScriptsAreCutToThePictureLimit)
 {
     // Sizes at the ends of the int range: the layout arithmetic must not overflow, and no
-    // picture may be larger than 16384 pixels a side.
+    // picture may be larger than 16384 pixels a side, nor hold more than 2^24 pixels.
     Frame(L"box");
     std::string debug;
     platform::SetDebugOutputHook([&debug](const char* text) { debug += text; });
@@ -228,7 +229,7 @@ TEST_F(WidgetCreationTest, TextSizesAndPlacesFromScriptsAreCutToThePictureLimit)
         {L"widest", -2147483648.0f, -4, 16384, 24},
         // A negative wrap width breaks after every character: two lines; the padding is cut.
         {L"lowest", 0, 2147483647.0f - 4 - 16384, 10 + 16, 16384},
-        {L"empty", -8192, -8192 - 4, 16384, 16384},
+        {L"empty", -8192, -512 - 4, 16384, 1024},
         {L"boxed", -8192, 0, 16384, 16 + 6 + 6},
     };
     for (const Placed& p : cases)
