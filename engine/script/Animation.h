@@ -57,6 +57,12 @@ public:
     void OnAddedToManager(WidgetManager* manager) override
     {
         Host::OnAddedToManager(manager);
+        // A click wait reached while hidden recorded the capture with no manager to hook into;
+        // the statement run again below finds it recorded and would not hook it either.
+        if (mouseCaptured && this->manager) {
+            dispatch.pressSeen = false;
+            this->manager->AddMouseHook(&dispatch);
+        }
         if (killed) {
             killed = false;
             return;
@@ -99,7 +105,8 @@ public:
     void OnAnimationComplete(int id) override
     {
         runningAnimations.erase(id);
-        if (waitState == WaitAnimation && waitId == id)
+        // A child removed by Stop reports here: nothing resumes while the script's widgets go.
+        if (waitState == WaitAnimation && waitId == id && !IsStopping())
             Execute(true);
     }
 

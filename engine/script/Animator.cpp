@@ -83,6 +83,7 @@ Animator::~Animator() = default;
 void Animator::Start(AnimationDefinition* def)
 {
     ++runEpoch;
+    callBoundReported = false;
     waitState = WaitNone;
     callStack.clear();
     loops.clear();
@@ -101,6 +102,8 @@ void Animator::StartByName(const std::wstring& name) { Start(&gAnimationDefiniti
 
 void Animator::LoadAfter(AnimationDefinition* def)
 {
+    if (!CallStackHasRoom())
+        return;
     const bool wasFinished = IsFinished();
     callStack.insert(callStack.begin(), CallFrame{&def->statements, 0});
     for (LoopRecord& loop : loops)
@@ -146,7 +149,10 @@ void Animator::Stop(bool clearVariables)
     const bool wasStopping = stopping;
     stopping = true;
     // A removed layer is not written to again: the host takes its place.
-    auto forgetLayer = [this](Widget* w) { ForgetLayer(w); };
+    auto forgetLayer = [this](Widget* w) {
+        ForgetLayer(w);
+        TellLayerSharers(w->serial, w, false);
+    };
     RemoveAll(objectsById, objectsByName, forgetLayer);
     RemoveAll(buttonsById, buttonsByName, forgetLayer);
     stopping = wasStopping;
@@ -202,9 +208,12 @@ void Animator::RunRequest(AnimatorRequest& request)
         StartByName(request.target);
         break;
     case 2:
-        callStack.push_back(CallFrame{block, position});
-        block = &gAnimationDefinitions[request.target].statements;
-        position = 0;
+        // Beyond the bound the call runs as an empty script: the statement runs again.
+        if (CallStackHasRoom()) {
+            callStack.push_back(CallFrame{block, position});
+            block = &gAnimationDefinitions[request.target].statements;
+            position = 0;
+        }
         Execute(false);
         break;
     case 3:
@@ -256,6 +265,28 @@ void Animator::ForgetLayer(const WidgetContainer* layer)
     for (WidgetContainer*& pushed : layerStack)
         if (pushed == layer)
             pushed = host;
+}
+
+void Animator::TellLayerSharers(int id, const Widget* gone, bool mayResume)
+{
+    std::erase_if(layerSharers, [](const auto& sharer) { return sharer.second.expired(); });
+    // A copy: a resumed child may start children of its own.
+    const auto sharers = layerSharers;
+    for (const auto& [sharer, alive] : sharers)
+        if (!alive.expired())
+            sharer->OnSharedWidgetRemoved(id, gone, mayResume);
+}
+
+void Animator::OnSharedWidgetRemoved(int id, const Widget* gone, bool mayResume)
+{
+    ForgetLayer(gone);
+    if ((waitState == WaitObject || waitState == WaitAnimation) && waitId == id) {
+        waitObject = nullptr;
+        waitAnimation = nullptr;
+        if (mayResume && IsHostShown() && !stopping)
+            Execute(true);
+    }
+    TellLayerSharers(id, gone, mayResume);
 }
 
 bool Animator::IsFinished() const
@@ -354,7 +385,7 @@ void Animator::Update(float elapsed)
             ResumeAfterClickWait(false);
         break;
     case WaitPassLimit:
-        Execute(false);
+        Execute(deferredResume);
         break;
     default:
         break;
@@ -376,8 +407,10 @@ void Animator::OnObjectRemoved(int id)
             Execute(true);
     }
 
-    if (found)
+    if (found) {
+        TellLayerSharers(id, gone, !stopping);
         return;
+    }
     auto awaited = buttonsByName.end();
     if ((waitState == WaitPress || waitState == WaitDepress) && waitTimer <= 0)
         awaited = buttonsByName.find(GetText(L"button"));
@@ -386,6 +419,7 @@ void Animator::OnObjectRemoved(int id)
     if (!ForgetEntry(id, buttonsById, buttonsByName, &gone))
         ForgetFirstNamed(id, buttonsByName, &gone);
     ForgetLayer(gone);
+    TellLayerSharers(id, gone, !stopping);
     // Nothing can press a removed button: a wait without a time would last for ever (one with
     // a time still ends when its time runs out).
     if (awaitedGoes && IsHostShown() && !stopping)

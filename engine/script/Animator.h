@@ -79,6 +79,16 @@ class Animator : public ListenedAnimator {
 public:
     // The statements one pass of the executor runs at most before it yields to the next frame.
     static constexpr int32_t kPassStatementLimit = 10000;
+    // Runs of the executor nested in one another at most: a child's script runs inside the
+    // statement that made it. A deeper run waits for the next update; a child that would run
+    // deeper is not started.
+    static constexpr int32_t kMaxNestedRuns = 32;
+    // Frames the call stack holds at most: a deeper call (of a statement or a button) runs as an
+    // empty script, and a script queued beyond it is dropped.
+    static constexpr int32_t kMaxCallFrames = 1000;
+    // Pixels of a picture a script makes (a text, a rectangle) at most: 64 MB, before the
+    // device's copies of it.
+    static constexpr int64_t kMaxPicturePixels = int64_t(1) << 24;
 
     WidgetContainer* hostContainer = nullptr;
     std::vector<WidgetContainer*> layerStack;
@@ -113,6 +123,9 @@ public:
     // through the parent, for as long as the parent lives.
     Animator* nameParent = nullptr;
     std::weak_ptr<const int> nameParentLifetime;
+    // The children that share this script's layer, each with its lifetime: they may wait for
+    // this script's objects or draw into them, so they hear of their removal too.
+    std::vector<std::pair<Animator*, std::weak_ptr<const int>>> layerSharers;
 
     Animator();
 
@@ -143,6 +156,11 @@ public:
     virtual void CustomRequest(const std::wstring& action, const std::wstring& parameter, int object);
 
     void Execute(bool resume);
+    // Whether a child script may start inside the current run: false, with a debug line, when
+    // its run would nest deeper than kMaxNestedRuns.
+    static bool MayStartChild(const std::wstring& scriptName);
+    // Whether the call stack has room for another frame; a debug line, once a start, when not.
+    bool CallStackHasRoom();
     void Update(float elapsed);
     void RegisterObject(const std::wstring& name, DynamicWidget* widget);
     DynamicWidget* FindObject(const std::wstring& attribute);
@@ -153,6 +171,8 @@ public:
     // not a widget.
     WidgetContainer* GetHostContainer();
     bool IsIdle() const;
+    // Stop is removing the script's widgets: their reports resume nothing.
+    bool IsStopping() const { return stopping; }
     void StopSoundLoops();
 
     // Event handlers, called by the dispatch.
@@ -195,6 +215,9 @@ public:
 
 private:
     bool stopping = false;
+    // A run that nested too deep waits for the next update; it then resumes when it was to.
+    bool deferredResume = false;
+    bool callBoundReported = false;
     // Raised by every run of the executor and every reset of the position: a run that sees it
     // change under a command (a listener or host started, jumped or resumed the script from
     // inside it) leaves the script to the newer run.
@@ -211,4 +234,10 @@ private:
     const AnimatorRequest* FindButton(int id) const;
     // A removed widget that served as a layer: the layer falls back to the host.
     void ForgetLayer(const WidgetContainer* layer);
+    // Tells the live children sharing this layer that the widget of this id is gone (gone is
+    // null when no table held it); they resume a wait for it only when mayResume.
+    void TellLayerSharers(int id, const Widget* gone, bool mayResume);
+    // A widget of the script whose layer this one shares is gone: no wait or layer here refers
+    // to it any more.
+    void OnSharedWidgetRemoved(int id, const Widget* gone, bool mayResume);
 };

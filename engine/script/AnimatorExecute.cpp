@@ -85,11 +85,50 @@ CommandResult RunCommand(Animator& animator, AnimationStatement& s)
     return CommandResult::GoOn;
 }
 
+// Runs of the executor now in progress, one inside another (main thread only).
+int32_t gNestedRuns = 0;
+
+struct NestedRun {
+    NestedRun() { ++gNestedRuns; }
+    ~NestedRun() { --gNestedRuns; }
+    NestedRun(const NestedRun&) = delete;
+    NestedRun& operator=(const NestedRun&) = delete;
+};
+
 } // namespace
+
+bool Animator::MayStartChild(const std::wstring& scriptName)
+{
+    if (gNestedRuns < kMaxNestedRuns)
+        return true;
+    DebugPrint(L"Script %s not started: scripts already nest %d deep\r\n", scriptName.c_str(), gNestedRuns);
+    return false;
+}
+
+bool Animator::CallStackHasRoom()
+{
+    if (static_cast<int32_t>(callStack.size()) < kMaxCallFrames)
+        return true;
+    if (!callBoundReported)
+        DebugPrint(L"Script %s holds %d calls and queued scripts; deeper ones run as empty scripts\r\n",
+                   definition ? definition->name.c_str() : L"", kMaxCallFrames);
+    callBoundReported = true;
+    return false;
+}
 
 void Animator::Execute(bool resume)
 {
     const uint32_t epoch = ++runEpoch;
+    if (gNestedRuns >= kMaxNestedRuns) {
+        // Another handler or host ran this script from deep inside other scripts' runs.
+        waitState = WaitPassLimit;
+        deferredResume = resume;
+        DebugPrint(L"Script %s nests %d runs deep; it goes on next frame\r\n",
+                   definition ? definition->name.c_str() : L"", gNestedRuns);
+        return;
+    }
+    const NestedRun nested;
+    deferredResume = false;
     waitState = WaitNone;
     bool advance = resume;
     int32_t ran = 0;

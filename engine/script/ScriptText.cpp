@@ -11,6 +11,7 @@
 #include "framework/ZarnAppBase.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "graphics/ImageData.h"
 #include "graphics/fonts/Font.h"
 
 #include <algorithm>
@@ -55,6 +56,18 @@ struct Frame {
     }
     Image* operator()(int column, int row) const { return images[column][row]; }
 };
+
+// Sizes and shifts from a script are cut to the largest picture side: the layout arithmetic
+// cannot overflow, and no text asks for a picture larger than any screen.
+int32_t BoundedLength(int32_t value, const wchar_t* what)
+{
+    const auto bound = static_cast<int32_t>(kMaxImageSide);
+    if (value >= -bound && value <= bound)
+        return value;
+    const int32_t cut = std::clamp(value, -bound, bound);
+    DebugPrint(L"Script text %s of %d cut to %d\r\n", what, value, cut);
+    return cut;
+}
 
 int32_t ChannelOf(const Animator& a, const wchar_t* attribute, int32_t current)
 {
@@ -141,7 +154,9 @@ DynamicWidget* BuildText(Animator& a, int textDy, int paddingBottom)
         text = ReplaceAll(text, L"[player]", gGameApp->playerName);
 
     const bool widthGiven = a.HasAttribute(L"width");
-    int32_t w = widthGiven ? a.GetInt(L"width") : 10000;
+    int32_t w = widthGiven ? BoundedLength(a.GetInt(L"width"), L"width") : 10000;
+    textDy = BoundedLength(textDy, L"offset");
+    paddingBottom = BoundedLength(paddingBottom, L"padding");
     const int32_t justification = JustificationCode(a.GetText(L"justification"));
     const std::wstring box = a.GetText(L"textbox");
     Font* font = a.GetFont(L"font");
@@ -162,7 +177,7 @@ DynamicWidget* BuildText(Animator& a, int textDy, int paddingBottom)
         vpad = 0;
     }
 
-    const int32_t heightGiven = a.GetInt(L"height");
+    const int32_t heightGiven = BoundedLength(a.GetInt(L"height"), L"height");
     const bool forceWidth = a.GetBool(L"force-width");
     int32_t hc = 0;
     if (text.empty()) {
@@ -180,12 +195,21 @@ DynamicWidget* BuildText(Animator& a, int textDy, int paddingBottom)
     }
     if (!box.empty())
         hc += frame(1, 0)->height + frame(1, 2)->height;
+    // A long word or many lines can measure beyond any picture.
+    w = BoundedLength(w, L"picture width");
+    hc = BoundedLength(hc, L"picture height");
+    if (w > 0 && static_cast<int64_t>(w) * hc > Animator::kMaxPicturePixels) {
+        const auto cut = static_cast<int32_t>(Animator::kMaxPicturePixels / w);
+        DebugPrint(L"Script text picture of %d x %d cut to %d x %d\r\n", w, hc, w, cut);
+        hc = cut;
+    }
     const int32_t frameHeight = heightGiven != 0 ? heightGiven : hc;
 
     const int32_t align = JustificationCode(a.GetText(L"align"));
     const int32_t valign = VerticalCode(a.GetText(L"valign"));
-    const int32_t x = a.GetInt(L"x") - ((align + 1) * w) / 2;
-    const int32_t y = a.GetInt(L"y") - vpad / 2 - ((valign + 1) * hc) / 2;
+    // The place saturates: "x" and "y" may lie at the ends of the int range.
+    const int32_t x = ScriptFloatToInt(static_cast<double>(a.GetInt(L"x")) - ((align + 1) * w) / 2);
+    const int32_t y = ScriptFloatToInt(static_cast<double>(a.GetInt(L"y")) - vpad / 2 - ((valign + 1) * hc) / 2);
 
     DynamicWidget* result = nullptr;
     Image* target = nullptr;

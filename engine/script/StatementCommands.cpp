@@ -107,6 +107,11 @@ R Call(CommandContext& c)
     for (const auto& attribute : c.statement.attributes)
         if (attribute.first != L"animation")
             a.SetVariable(attribute.first, a.GetText(attribute.first));
+    if (!a.CallStackHasRoom()) {
+        // As an empty script: straight on past the call, its children not run.
+        ++a.position;
+        return R::Jumped;
+    }
     a.callStack.push_back(CallFrame{a.block, a.position + 1});
     a.block = &gAnimationDefinitions[name].statements;
     a.position = 0;

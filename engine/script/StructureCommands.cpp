@@ -8,6 +8,7 @@
 #include "engine/script/ScriptValues.h"
 #include "engine/widgets/DynamicWidget.h"
 #include "engine/widgets/AnimationWidget.h"
+#include "framework/Debug.h"
 #include "framework/Random.h"
 #include "framework/ZarnAppBase.h"
 #include "graphics/Graphics.h"
@@ -215,6 +216,21 @@ void Merge(CommandContext& c, Widget* w)
         w->RemoveFromParent();
 }
 
+// One statement tries at most this many random points for each point it looks for, and
+// spawns at most this many widgets: a script's counts cannot hold the frame for ever.
+constexpr int32_t kMaxPointTries = 10000;
+constexpr int32_t kMaxPickedPoints = 1000;
+
+// The count an attribute gives (def when absent), cut to the bound.
+int32_t BoundedCount(const Animator& a, const wchar_t* attribute, int32_t def, int32_t bound)
+{
+    const int32_t count = a.GetIntOr(attribute, def);
+    if (count <= bound)
+        return count;
+    DebugPrint(L"Script \"%s\" of %d cut to %d\r\n", attribute, count, bound);
+    return bound;
+}
+
 // A random point of r that w's hit test accepts, within tries draws.
 bool FindPoint(Widget* w, const Rect& r, int32_t tries, int32_t& px, int32_t& py)
 {
@@ -236,7 +252,7 @@ void GetPoint(CommandContext& c, Widget* w)
     if (!xName || !yName)
         return;
     int32_t px = 0, py = 0;
-    const bool found = FindPoint(w, w->GetLocalRect(), a.GetIntOr(L"tries", 100), px, py);
+    const bool found = FindPoint(w, w->GetLocalRect(), BoundedCount(a, L"tries", 100, kMaxPointTries), px, py);
     if (found) {
         a.SetVariableInt(*xName, px);
         a.SetVariableInt(*yName, py);
@@ -262,10 +278,13 @@ void Pick(CommandContext& c, Widget* w)
         return;
     const Rect r = w->GetLocalRect();
     const std::wstring name = a.GetText(L"animation");
-    const int32_t points = a.GetIntOr(L"points", 1);
+    if (!Animator::MayStartChild(name))
+        return;
+    const int32_t points = BoundedCount(a, L"points", 1, kMaxPickedPoints);
+    const int32_t tries = BoundedCount(a, L"tries", 100, kMaxPointTries);
     for (int32_t i = 0; i < points; ++i) {
         int32_t px = 0, py = 0;
-        if (!FindPoint(w, r, a.GetIntOr(L"tries", 100), px, py))
+        if (!FindPoint(w, r, tries, px, py))
             continue;
         DynamicWidget* spawned =
             gAnimationWidgetMaker(name, ScriptFloatToInt(static_cast<double>(px) + offset.x),

@@ -12,8 +12,11 @@
 #include "engine/widgets/DynamicWidget.h"
 #include "engine/widgets/NumericalTextWidget.h"
 #include "framework/Debug.h"
+#include "graphics/D3DInterface.h"
+#include "graphics/DeviceHold.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "graphics/ImageData.h"
 #include "graphics/fonts/Font.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/WidgetContainer.h"
@@ -201,12 +204,21 @@ R AddText(CommandContext& c)
     return R::GoOn;
 }
 
+// Within the limits of every picture and, where there is a device, one of its textures: a
+// script cannot ask for gigabytes.
+bool RectangleSizeAllowed(int32_t width, int32_t height)
+{
+    if (!ImageSizeAllowed(width, height) || int64_t(width) * height > Animator::kMaxPicturePixels)
+        return false;
+    return !CurrentD3D() || (width <= gMaxTextureWidth && height <= gMaxTextureHeight);
+}
+
 R AddRect(CommandContext& c)
 {
     Animator& a = c.animator;
     const int32_t width = a.GetInt(L"width");
     const int32_t height = a.GetInt(L"height");
-    if (width <= 0 || height <= 0) {
+    if (!RectangleSizeAllowed(width, height)) {
         DebugPrint(L"Script rectangle of %d x %d not made\r\n", width, height);
         return R::GoOn;
     }
@@ -255,6 +267,8 @@ R AddNumber(CommandContext& c)
 R Play(CommandContext& c)
 {
     Animator& a = c.animator;
+    if (!Animator::MayStartChild(a.GetText(L"animation")))
+        return R::GoOn;
     auto* child = new AnimationWidget(a.GetText(L"animation"), a.GetInt(L"x"), a.GetInt(L"y"), true);
     child->zOrder = a.GetInt(L"depth");
     a.runningAnimations.insert(child->serial);
@@ -264,6 +278,7 @@ R Play(CommandContext& c)
         // Names the child does not hold are looked up in this script, so none can go stale.
         child->nameParent = &a;
         child->nameParentLifetime = a.lifetime;
+        a.layerSharers.emplace_back(child, child->lifetime);
     }
     PassVariables(a, c.statement, *child, {L"id", L"animation", L"x", L"y", L"depth", L"same-layer"});
     if (!a.hostContainer) {
@@ -288,6 +303,8 @@ R Overlay(CommandContext& c)
         DebugPrint(L"Script overlay \"%s\" not shown: its host lies in no menu\r\n", a.GetText(L"animation").c_str());
         return R::GoOn;
     }
+    if (!Animator::MayStartChild(a.GetText(L"animation")))
+        return R::GoOn;
     auto* overlay = new OverlayAnimation(a.GetText(L"animation"));
     a.runningAnimations.insert(overlay->serial);
     ListenToChild(a, *overlay);

@@ -232,6 +232,8 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
     }
     t *= timeScale;
     clock += t;
+    if (arcActive)
+        arcClock += t;
 
     // Waves, bobs, sway and the scale pulse.
     if (!waves.empty()) {
@@ -370,9 +372,9 @@ void DynamicWidget::UpdateFractionUnpaused(float t)
 
     // Arc.
     if (arcActive && x != oldX) {
-        Move(x, arcA * clock * clock + arcB * clock + arcC);
+        Move(x, arcA * arcClock * arcClock + arcB * arcClock + arcC);
         if (arcTurns) {
-            rotation = static_cast<float>(std::atan2(2 * arcA * clock + arcB, -velocityX) * kDegreesPerRadian) +
+            rotation = static_cast<float>(std::atan2(2 * arcA * arcClock + arcB, -velocityX) * kDegreesPerRadian) +
                        arcAngleOffset - 90.0f;
             transformDirty = 1;
         }

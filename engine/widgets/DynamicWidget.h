@@ -82,7 +82,10 @@ public:
     float circleAngle = 0, circleSpeed = 0, circleEndAngle = 0, circleRadius = 0;
     float decay = 1.0f;
     uint8_t arcActive = 0, arcTurns = 0;
-    float arcA = 0, arcB = 0, arcC = 0;
+    float arcA = 0, arcB = 0, arcC = 0; // the parabola in arcClock
+    // Scaled steps since the arc began: on the widget's own clock a long-lived widget's
+    // parabola terms would be too large for single precision.
+    float arcClock = 0;
     float arcAngleOffset = 0;
     float scaleX = 1.0f, scaleSpeedX = 0, scaleTargetX = 0;
     float scaleY = 1.0f, scaleSpeedY = 0, scaleTargetY = 0;

@@ -118,8 +118,9 @@ void DynamicWidget::MoveInArc(int toX, int toY, int minDy, int maxDy, int time, 
     const int hi = std::max(fromY, toY);
     const int apex = minDy > 0 ? std::max(lo + maxDy, hi + minDy) : std::min(hi + maxDy, lo + minDy);
 
-    const double t0 = clock;
-    const double t1 = static_cast<double>(clock) + time;
+    arcClock = 0;
+    const double t0 = 0;
+    const double t1 = time;
     targetX = static_cast<float>(toX);
     targetY = static_cast<float>(toY);
     velocityX = (static_cast<float>(toX) - x) / static_cast<float>(time);
@@ -520,6 +521,9 @@ void DynamicWidget::SetClipRect(int left, int top, int right, int bottom, bool r
 
 void DynamicWidget::ReplaceImage(Image* newImage)
 {
+    // The same image again: clearing the ownership would leak it.
+    if (newImage == image)
+        return;
     const int32_t newWidth = newImage ? newImage->width / std::max(newImage->numCols, 1) : 0;
     const int32_t newHeight = newImage ? newImage->height / std::max(newImage->numRows, 1) : 0;
     if (image) {
@@ -532,7 +536,7 @@ void DynamicWidget::ReplaceImage(Image* newImage)
         circleCenterY += dy;
     }
     Resize(x, y, newWidth, newHeight);
-    if (ownsImage && image != newImage)
+    if (ownsImage)
         delete image;
     ownsImage = 0;
     image = newImage;

@@ -5,6 +5,7 @@
 
 #include "engine/NoticeMenuFactory.h"
 #include "platform/win32/Debug.h"
+#include "sound/SoundPlayer.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/RemovalListener.h"
 #include "widgets/WidgetManager.h"
@@ -144,6 +145,76 @@ TEST_F(AnimatorTest, QueuedScriptsRunBehindTheCurrentOneInTheirOrder)
 
     Show(L"load-after-command");
     EXPECT_EQ(Take(), (EventLog{"x", "A", "done"}));
+}
+
+TEST_F(AnimatorTest, ACallDeeperThanTheCallStackRunsAsAnEmptyScript)
+{
+    TestHost* host = Show(L"calls-itself");
+    const EventLog events = Take();
+    // Every level returns, the deepest from a call that ran nothing.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "back"), Animator::kMaxCallFrames + 1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "done");
+    EXPECT_TRUE(host->callStack.empty());
+
+    // A button's call alike: with the stack full, A does not run.
+    TestHost* full = Show(L"idle");
+    Take();
+    full->callStack.assign(Animator::kMaxCallFrames, CallFrame{full->block, StatementCount(full->block)});
+    AnimatorRequest call = Request(L"b", 2, L"A");
+    full->RunRequest(call);
+    EXPECT_EQ(Take(), (EventLog{"done"}));
+}
+
+TEST_F(AnimatorTest, AScriptThatQueuesItselfKeepsTheQueueBounded)
+{
+    TestHost* host = Show(L"queues-itself-twice");
+    host->Frames(5);
+    EXPECT_LE(host->callStack.size(), static_cast<size_t>(Animator::kMaxCallFrames));
+    EXPECT_FALSE(host->IsFinished()); // it runs on for ever, a pass a frame
+}
+
+TEST_F(AnimatorTest, RunsNestedTooDeepGoOnAtTheNextUpdate)
+{
+    // A host command that resumes another host's script, as a game screen's action may open a
+    // scripted screen whose script does the same.
+    class RelayHost : public TestHost {
+    public:
+        RelayHost(int index, EventLog* log) : TestHost(L"halt-then-relay", log), number(index) {}
+        int HandleCommand(AnimationStatement& s) override
+        {
+            if (s.command != L"relay")
+                return TestHost::HandleCommand(s);
+            events->push_back("relay " + std::to_string(number));
+            if (next)
+                next->Execute(true);
+            return 2;
+        }
+        int number;
+        RelayHost* next = nullptr;
+    };
+    constexpr int kHosts = Animator::kMaxNestedRuns + 8;
+    std::vector<std::unique_ptr<RelayHost>> relays;
+    for (int i = 0; i < kHosts; ++i) {
+        relays.push_back(std::make_unique<RelayHost>(i, &events));
+        app->widgetManager->AddWidget(relays.back().get());
+        if (i > 0)
+            relays[i - 1]->next = relays[i].get();
+    }
+    EXPECT_EQ(Take(), (EventLog(kHosts, "halt")));
+    auto relayed = [this] {
+        const EventLog log = Take();
+        return std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("relay", 0) == 0; });
+    };
+    relays[0]->Execute(true);
+    EXPECT_EQ(relayed(), Animator::kMaxNestedRuns);
+    RelayHost* deferred = relays[Animator::kMaxNestedRuns].get();
+    EXPECT_EQ(deferred->waitState, WaitPassLimit);
+    // It resumes: past its halt, not into it again.
+    deferred->Frames(1);
+    EXPECT_EQ(relayed(), kHosts - Animator::kMaxNestedRuns);
+    for (auto& relay : relays)
+        EXPECT_TRUE(relay->IsFinished());
 }
 
 TEST_F(AnimatorTest, JumpReplacesAnIdleScriptAndFollowsABusyOne)
@@ -324,6 +395,26 @@ TEST_F(AnimatorTest, StopEndsWhenAnObjectNeverReportsItsRemovalAndResumesNothing
     EXPECT_EQ(host->waitObject, nullptr);
 }
 
+TEST_F(AnimatorTest, StopAndRestartWhileWaitingForAChildScriptRunNothingMeanwhile)
+{
+    // The child's removal tells this script that the child completed: that must not resume it
+    // inside the stop, where what it added would outlive the stop.
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart);
+        TestHost* host = Show(L"waits-for-child");
+        ASSERT_EQ(host->waitState, WaitAnimation);
+        if (restart)
+            host->Restart();
+        else
+            host->Stop(false);
+        EXPECT_TRUE(Take().empty());
+        EXPECT_EQ(host->objectsByName.count(L"after"), 0u);
+        EXPECT_EQ(host->objectsById.size(), restart ? 1u : 0u); // the new child only
+        if (restart)
+            EXPECT_EQ(host->waitState, WaitAnimation);
+    }
+}
+
 TEST_F(AnimatorTest, ANameTakenAgainKeepsTheNewerObject)
 {
     TestHost* host = Show(L"idle");
@@ -429,6 +520,19 @@ TEST_F(AnimatorTest, MouseCaptureIsInstalledOnceAndOnlyInAManager)
     EXPECT_FALSE(hidden->mouseCaptured);
 }
 
+TEST_F(AnimatorTest, AClickReachedWhileHiddenIsHookedWhenTheHostIsShown)
+{
+    TestHost* host = Make(L"click-forever");
+    host->Execute(false); // a host resuming its own script while it is not shown
+    EXPECT_EQ(host->waitState, WaitClick);
+    EXPECT_FALSE(Hooked(host));
+    app->widgetManager->AddWidget(host);
+    EXPECT_TRUE(Hooked(host));
+    Press(400, 300);
+    EXPECT_EQ(Take(), (EventLog{"clicked", "done"}));
+    EXPECT_FALSE(Hooked(host));
+}
+
 TEST_F(AnimatorTest, WithoutNoticeMenusTheNoticeIsReportedAndTheScriptGoesOn)
 {
     app->noticeMenuFactory = nullptr; // the application registers the dialogs' factory
@@ -521,8 +625,18 @@ TEST_F(AnimatorTest, AHostOutsideAnyMenuWaitsForItsNoticeWithoutPauseHandling)
 
 TEST_F(AnimatorTest, StopSoundLoopsStopsEachRecordedStartAndKeepsTheEntries)
 {
+    // The player shares each loop by start count: this script's starts, and others' besides.
+    // The counts stay above 0, so no instance is needed. The application deletes the player.
+    delete app->soundPlayer;
+    app->soundPlayer = new SoundPlayer(app.get());
+    SoundPlayer& player = *app->soundPlayer;
+    player.loops[3] = SoundLoop{nullptr, 5};
+    player.loops[5] = SoundLoop{nullptr, 1};
     TestHost* host = Show(L"idle");
     host->soundLoops = {{3, 2}, {5, 0}};
     host->RemoveFromParent();
     EXPECT_EQ(host->soundLoops, (std::map<int32_t, int32_t>{{3, 0}, {5, 0}}));
+    EXPECT_EQ(player.loops.at(3).startCount, 3); // told to stop twice
+    EXPECT_EQ(player.loops.at(5).startCount, 1); // never started here: never stopped
+    player.loops.clear();
 }

@@ -434,6 +434,58 @@ TEST_F(StructureCommandsTest, PickSpawnsChildScriptsOnOpaquePoints)
     gAnimationWidgetMaker = saved;
 }
 
+namespace {
+
+// Counts the points tried on it; accepts every one or none.
+class CountingTarget : public DynamicWidget {
+public:
+    explicit CountingTarget(bool acceptAll) : DynamicWidget(0, 0, nullptr, 1.0f), accept(acceptAll)
+    {
+        Resize(0, 0, 8, 8);
+    }
+    bool HitTest(float, float) override
+    {
+        ++tried;
+        return accept;
+    }
+    bool accept;
+    int tried = 0;
+};
+
+} // namespace
+
+TEST_F(StructureCommandsTest, RandomPointsAndSpawnsOfOneStatementAreBounded)
+{
+    const AnimationWidgetMaker saved = gAnimationWidgetMaker;
+    gAnimationWidgetMaker = SpawnForTest;
+    EventLog spawns;
+    gSpawnLog = &spawns;
+    struct Case {
+        const wchar_t* script;
+        bool accept;
+        int tried;
+        size_t spawned;
+    };
+    const Case cases[] = {
+        {L"get-point-many", false, 10000, 0},
+        {L"pick-many-tries", false, 2 * 10000, 0},
+        {L"pick-many-points", true, 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WStringToString(c.script));
+        spawns.clear();
+        TestHost* host = Make(c.script);
+        auto* ball = new CountingTarget(c.accept);
+        host->RegisterObject(L"ball", ball);
+        app->widgetManager->AddWidget(host);
+        EXPECT_EQ(ball->tried, c.tried);
+        EXPECT_EQ(spawns.size(), c.spawned);
+        EXPECT_EQ(host->waitState, WaitNone);
+    }
+    gSpawnLog = nullptr;
+    gAnimationWidgetMaker = saved;
+}
+
 TEST_F(StructureCommandsTest, MergeRefusesMissingOrSelfDestinations)
 {
     TestHost* host = Make(L"merge-bad");

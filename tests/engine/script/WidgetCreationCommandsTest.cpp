@@ -8,9 +8,12 @@
 #include "engine/script/ScriptText.h"
 #include "engine/widgets/AnimationWidget.h"
 #include "engine/widgets/NumericalTextWidget.h"
+#include "graphics/D3DInterface.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "platform/win32/Debug.h"
 #include "tests/graphics/FixedWidthTestFont.h"
+#include "tests/graphics/RenderFixture.h"
 #include "tests/graphics/RecordingImage.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/WidgetManager.h"
@@ -44,7 +47,7 @@ protected:
             Picture(base + L"_" + part, part[0] == L'c' ? 4 : 10, part[1] == L'c' ? 3 : 6);
     }
 
-    static DynamicWidget* Object(TestHost* host, const std::wstring& name)
+    static DynamicWidget* Object(const Animator* host, const std::wstring& name)
     {
         auto it = host->objectsByName.find(name);
         return it == host->objectsByName.end() ? nullptr : it->second;
@@ -122,6 +125,40 @@ TEST_F(WidgetCreationTest, RectanglesHoldTheirColourInEveryPixel)
     EXPECT_EQ(Object(host, L"negative"), nullptr);
 }
 
+TEST_F(WidgetCreationTest, RectanglesBeyondThePictureLimitsOrTheDevicesTexturesAreRefused)
+{
+    struct Case {
+        const wchar_t* name;
+        bool madeWithoutDevice;
+        bool madeWithDevice; // the software device's textures have sides up to 4096
+    };
+    const Case cases[] = {
+        {L"huge", false, false}, // 40 GB
+        {L"wide", false, false},
+        {L"tall", false, false},
+        {L"beyond-a-texture", true, false},
+        {L"a-texture", true, true},
+        {L"too-many-pixels", false, false}, // 64 MB at most
+    };
+    for (bool device : {false, true}) {
+        SCOPED_TRACE(device ? "device" : "no device");
+        if (device) {
+            // The application deletes the device layer after the widgets.
+            app->d3dInterface = new D3DInterface(app.get());
+            ASSERT_EQ(app->d3dInterface->Init(rendertest::FakeWindow(), false, false), RESULT_OK);
+        }
+        std::string debug;
+        platform::SetDebugOutputHook([&debug](const char* text) { debug += text; });
+        TestHost* host = Show(L"large-rectangles");
+        platform::SetDebugOutputHook(nullptr);
+        for (const Case& c : cases) {
+            DynamicWidget* made = Object(host, c.name);
+            EXPECT_EQ(made != nullptr, device ? c.madeWithDevice : c.madeWithoutDevice) << WStringToString(c.name);
+        }
+        EXPECT_NE(debug.find("100000 x 100000"), std::string::npos) << debug;
+    }
+}
+
 TEST_F(WidgetCreationTest, TextSizesMarginsAndAlignment)
 {
     gLocalizedTexts.Set(L"greeting", L"hello [player]");
@@ -176,6 +213,28 @@ TEST_F(WidgetCreationTest, TextBoxesShrinkOrKeepTheirWidthAndAddTheFrame)
     for (const Placed& p : cases)
         ExpectPlaced(host, p);
     EXPECT_EQ(Object(host, L"frameless"), nullptr);
+}
+
+TEST_F(WidgetCreationTest, TextSizesAndPlacesFromScriptsAreCutToThePictureLimit)
+{
+    // Sizes at the ends of the int range: the layout arithmetic must not overflow, and no
+    // picture may be larger than 16384 pixels a side, nor hold more than 2^24 pixels.
+    Frame(L"box");
+    std::string debug;
+    platform::SetDebugOutputHook([&debug](const char* text) { debug += text; });
+    TestHost* host = Show(L"huge-texts");
+    platform::SetDebugOutputHook(nullptr);
+    const Placed cases[] = {
+        // The wrap width is cut to 16384, the forced width plus its margins to the limit.
+        {L"widest", -2147483648.0f, -4, 16384, 24},
+        // A negative wrap width breaks after every character: two lines; the padding is cut.
+        {L"lowest", 0, 2147483647.0f - 4 - 16384, 10 + 16, 16384},
+        {L"empty", -8192, -512 - 4, 16384, 1024},
+        {L"boxed", -8192, 0, 16384, 16 + 6 + 6},
+    };
+    for (const Placed& p : cases)
+        ExpectPlaced(host, p);
+    EXPECT_NE(debug.find("16384"), std::string::npos) << debug;
 }
 
 struct Drawn {
@@ -351,6 +410,79 @@ TEST_F(WidgetCreationTest, SameLayerChildLooksNamesUpThroughItsParent)
     ball->RemoveFromParent();
     EXPECT_EQ(kid->FindObjectByName(L"ball"), nullptr);
     EXPECT_FALSE(kid->IsAnyObjectAnimating());
+}
+
+TEST_F(WidgetCreationTest, SameLayerChildForgetsTheParentsObjectsWhenTheyGo)
+{
+    // The parent hears of the removal of its objects; the child that waits for one or draws
+    // into one must hear of it too, or it holds a pointer to a widget about to be deleted.
+    const wchar_t* scripts[] = {L"shares-a-moving-ball", L"shares-a-running-ball", L"shares-a-ball-as-layer"};
+    for (const wchar_t* script : scripts) {
+        SCOPED_TRACE(WStringToString(script));
+        TestHost* host = Show(script);
+        auto* kid = dynamic_cast<AnimationWidget*>(Object(host, L"kid"));
+        DynamicWidget* ball = Object(host, L"ball");
+        ASSERT_NE(kid, nullptr);
+        ASSERT_NE(ball, nullptr);
+        ball->RemoveFromParent();
+        EXPECT_EQ(kid->waitObject, nullptr);
+        EXPECT_EQ(kid->waitAnimation, nullptr);
+        EXPECT_NE(kid->hostContainer, ball);
+        // The ball is deleted; the child goes on without it.
+        for (int i = 0; i < 10; ++i) {
+            app->widgetManager->UpdateTick();
+            app->widgetManager->UpdateFrameFraction(1.0f);
+        }
+        EXPECT_EQ(kid->variables[L"went-on"], L"1");
+        if (DynamicWidget* late = Object(kid, L"late"))
+            EXPECT_EQ(late->parent, kid); // its own layer took the ball's place
+        host->RemoveFromParent();
+    }
+}
+
+namespace {
+
+int CountScriptWidgets(const WidgetContainer* container)
+{
+    int count = 0;
+    for (const Widget* w : container->widgets)
+        count += (dynamic_cast<const AnimationWidget*>(w) ? 1 : 0) + CountScriptWidgets(w);
+    return count;
+}
+
+} // namespace
+
+TEST_F(WidgetCreationTest, ScriptsThatStartThemselvesNestOnlySoDeep)
+{
+    // A child's script runs inside the statement that made it: started again as its first
+    // statement, it would recurse until the stack ran out.
+    struct Case {
+        const wchar_t* script;
+        int left; // script widgets that stay
+    };
+    const Case cases[] = {
+        {L"plays-itself", Animator::kMaxNestedRuns - 1},
+        {L"overlays-itself", Animator::kMaxNestedRuns - 1},
+        {L"picks-itself", Animator::kMaxNestedRuns - 1},
+        // Each ends after the start: the whole chain goes.
+        {L"plays-itself-and-ends", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WStringToString(c.script));
+        std::string debug;
+        platform::SetDebugOutputHook([&debug](const char* text) { debug += text; });
+        TestHost* host = Show(c.script);
+        platform::SetDebugOutputHook(nullptr);
+        EXPECT_EQ(CountScriptWidgets(host), c.left);
+        EXPECT_NE(debug.find("not started"), std::string::npos) << debug;
+        // Nothing refused starts later.
+        for (int i = 0; i < 5; ++i) {
+            app->widgetManager->UpdateTick();
+            app->widgetManager->UpdateFrameFraction(1.0f);
+        }
+        EXPECT_EQ(CountScriptWidgets(host), c.left);
+        host->RemoveFromParent();
+    }
 }
 
 TEST_F(WidgetCreationTest, OverlaysGoOnAtOnceAboveTheMenuAndNeedOne)

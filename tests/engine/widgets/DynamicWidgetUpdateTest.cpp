@@ -498,6 +498,23 @@ TEST_F(DynamicWidgetTest, ReplaceImageKeepsTheMiddle)
     EXPECT_EQ(w.y, 43.0f);
 }
 
+TEST_F(DynamicWidgetTest, ReplaceImageWithTheImageItOwnsChangesNothing)
+{
+    int deletions = 0;
+    auto* owned = new CountedImage(&deletions);
+    owned->Create(20, 20);
+    {
+        DynamicWidget w(50, 50, owned, 1);
+        w.ownsImage = 1;
+        w.ReplaceImage(owned);
+        EXPECT_EQ(deletions, 0);
+        EXPECT_EQ(w.ownsImage, 1); // it still deletes the image when it goes
+        EXPECT_EQ(w.image, owned);
+        EXPECT_EQ(w.x, 50.0f);
+    }
+    EXPECT_EQ(deletions, 1);
+}
+
 TEST_F(DynamicWidgetTest, RelativeAndAbsoluteClips)
 {
     DynamicWidget w(30, 40, nullptr, 1);
@@ -565,6 +582,26 @@ TEST_F(DynamicWidgetTest, ArcReachesItsApexAndLandsOnTheEnd)
     flat.MoveInArc(100, 0, 0, -50, 50, kKeep, false); // no min-dy: no arc
     EXPECT_FALSE(flat.arcActive);
     EXPECT_FALSE(flat.IsAnimating());
+}
+
+TEST_F(DynamicWidgetTest, AnArcTakesTheSamePathHoweverLongTheWidgetHasLived)
+{
+    // Ten minutes of update steps: on the widget's own clock the parabola's terms are in the
+    // billions, where single precision has steps of hundreds of pixels.
+    DynamicWidget young(0, 100, nullptr, 1);
+    DynamicWidget old(0, 100, nullptr, 1);
+    Frames(&old, 60000);
+    for (DynamicWidget* w : {&young, &old})
+        w->MoveInArc(300, 100, -80, -80, 120, 0, true);
+    for (int frame = 0; frame < 80; ++frame) {
+        Frames(&young, 1, 1.67f);
+        Frames(&old, 1, 1.67f);
+        ASSERT_EQ(old.x, young.x) << "frame " << frame;
+        ASSERT_NEAR(old.y, young.y, 0.01f) << "frame " << frame;
+        ASSERT_NEAR(old.rotation, young.rotation, 0.01f) << "frame " << frame;
+    }
+    EXPECT_FALSE(old.IsAnimating());
+    EXPECT_EQ(old.y, 100.0f);
 }
 
 TEST_F(DynamicWidgetTest, OpacityWavesStartFromTheOpacityUntilARangeIsSet)
