@@ -89,6 +89,9 @@ public:
     // Pixels of a picture a script makes (a text, a rectangle) at most: 64 MB, before the
     // device's copies of it.
     static constexpr int64_t kMaxPicturePixels = int64_t(1) << 24;
+    // Characters a script variable holds at most: a text appended to itself would otherwise
+    // double with every statement.
+    static constexpr int32_t kMaxVariableLength = 65536;
 
     WidgetContainer* hostContainer = nullptr;
     std::vector<WidgetContainer*> layerStack;

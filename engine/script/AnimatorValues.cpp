@@ -3,6 +3,7 @@
 #include "engine/content/ContentTables.h"
 #include "engine/script/Animator.h"
 #include "engine/script/ScriptValues.h"
+#include "framework/Debug.h"
 
 namespace {
 const std::wstring kEmpty;
@@ -83,7 +84,15 @@ int32_t Animator::GetMusic(const std::wstring& attr) const { return gMusic[GetTe
 int32_t Animator::GetVoice(const std::wstring& attr) const { return gVoices[GetText(attr)]; }
 Font* Animator::GetFont(const std::wstring& attr) const { return gFonts[GetText(attr)]; }
 
-void Animator::SetVariable(const std::wstring& name, const std::wstring& value) { variables[name] = value; }
+void Animator::SetVariable(const std::wstring& name, const std::wstring& value)
+{
+    if (value.size() > static_cast<size_t>(kMaxVariableLength)) {
+        DebugPrint(L"Script variable %s cut to %d characters\r\n", name.c_str(), kMaxVariableLength);
+        variables[name] = value.substr(0, kMaxVariableLength);
+        return;
+    }
+    variables[name] = value;
+}
 
 void Animator::SetVariableInt(const std::wstring& name, int32_t value) { variables[name] = ScriptIntText(value); }
 

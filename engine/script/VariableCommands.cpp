@@ -224,7 +224,11 @@ R Append(CommandContext& c)
     const Animator& a = c.animator;
     const std::wstring first = a.GetTextOr(L"value1", Own(c));
     const std::wstring second = a.HasAttribute(L"value2") ? a.GetText(L"value2") : a.GetText(L"value");
-    c.animator.SetVariable(Name(c), first + second);
+    // No longer than a variable holds, so a text appended to itself does not build twice that.
+    const size_t room = first.size() < static_cast<size_t>(Animator::kMaxVariableLength)
+                            ? static_cast<size_t>(Animator::kMaxVariableLength) - first.size()
+                            : 0;
+    c.animator.SetVariable(Name(c), first + second.substr(0, room + 1));
     return R::GoOn;
 }
 

@@ -410,8 +410,9 @@ TEST_F(AnimatorTest, StopAndRestartWhileWaitingForAChildScriptRunNothingMeanwhil
         EXPECT_TRUE(Take().empty());
         EXPECT_EQ(host->objectsByName.count(L"after"), 0u);
         EXPECT_EQ(host->objectsById.size(), restart ? 1u : 0u); // the new child only
-        if (restart)
+        if (restart) {
             EXPECT_EQ(host->waitState, WaitAnimation);
+        }
     }
 }
 

@@ -200,3 +200,14 @@ TEST_F(VariableCommandsTest, RandomValuesStayWithinTheirBoundsEitherWayRound)
     EXPECT_EQ(host->variables.at(L"same"), L"4");
     EXPECT_EQ(host->variables.at(L"rsame"), L"2.500000");
 }
+
+TEST_F(VariableCommandsTest, TextsThatGrowByThemselvesStopAtTheVariableLimit)
+{
+    // Forty doublings would ask for a terabyte; the text stops at the limit instead.
+    TestHost* host = Show(L"doubling");
+    ASSERT_FALSE(Take().empty());
+    const std::wstring& s = host->variables.at(L"s");
+    ASSERT_EQ(s.size(), static_cast<size_t>(Animator::kMaxVariableLength));
+    EXPECT_EQ(s.substr(0, 6), L"ababab");
+    EXPECT_EQ(host->variables.at(L"t"), L"xyz!");
+}

@@ -434,8 +434,9 @@ TEST_F(WidgetCreationTest, SameLayerChildForgetsTheParentsObjectsWhenTheyGo)
             app->widgetManager->UpdateFrameFraction(1.0f);
         }
         EXPECT_EQ(kid->variables[L"went-on"], L"1");
-        if (DynamicWidget* late = Object(kid, L"late"))
+        if (DynamicWidget* late = Object(kid, L"late")) {
             EXPECT_EQ(late->parent, kid); // its own layer took the ball's place
+        }
         host->RemoveFromParent();
     }
 }
