@@ -61,6 +61,23 @@ bool FileExists(const std::string& path)
     return true;
 }
 
+// Moves the damaged file to profiles.xml.bak, or to the first free profiles.xml.bak.N when an
+// earlier backup exists: a backup is never replaced, so the first damage the player meets
+// stays there.
+bool KeepAside(const std::string& path, std::string* backup)
+{
+    for (int n = 0; n < 100; ++n) {
+        *backup = path + ".bak";
+        if (n)
+            *backup += "." + std::to_string(n);
+        if (MoveFileExA(path.c_str(), backup->c_str(), MOVEFILE_WRITE_THROUGH))
+            return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+    }
+    return false;
+}
+
 // The new file goes to a temporary name beside the old one and is renamed over it only once
 // it is whole on the disk.
 bool ReplaceFile(const std::string& path, const std::string& bytes)
@@ -72,8 +89,8 @@ bool ReplaceFile(const std::string& path, const std::string& bytes)
         return false;
     }
     if (gKeepDamagedFile && FileExists(path)) {
-        const std::string backup = path + ".bak";
-        if (!MoveFileExA(path.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        std::string backup;
+        if (!KeepAside(path, &backup)) {
             DeleteFileA(temporary.c_str());
             ReportProblem(L"profiles: could not keep the damaged " + StringToWString(path) + L" as " +
                           StringToWString(backup) + L"; nothing saved");

@@ -6,7 +6,7 @@
 // profiles.xml is UTF-16LE with a byte-order mark, without line breaks, with all eight slots.
 // It is replaced through a flushed temporary file in the same folder, so a failed or
 // interrupted save leaves the old file whole; a file that did not parse is kept as
-// profiles.xml.bak before the first save over it. Values used as indices are clamped on load;
+// profiles.xml.bak (or the first free profiles.xml.bak.N) before the first save over it. Values used as indices are clamped on load;
 // elements without their parent, a ninth profile and a third mode are ignored.
 #include "framework/Parser.h"
 #include "game/data/ProfileRecord.h"

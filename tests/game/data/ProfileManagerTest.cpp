@@ -1,8 +1,10 @@
 #include "game/data/ProfileManager.h"
 #include "tests/game/data/ProfileFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 using namespace gamedatatest;
 
@@ -315,4 +317,152 @@ TEST_F(GameDataTest, WithoutPuzzlesProfilesAreKeptAndNotSaved)
     ProfileManager::SaveProfiles();
     EXPECT_EQ(ovltest::ReadFile(ProfilesPath()), file);
     EXPECT_NE(debug.find("not saved"), std::string::npos) << debug;
+}
+
+TEST_F(ProfileTest, EachDamagedFileGetsItsOwnBackupAndTheFirstStays)
+{
+    const std::vector<std::string> damaged = {
+        ProfileBytes(L"\xFEFF<profiles selected=\"0\"><profile name=\"Ann\"><"),
+        ProfileBytes(L"\xFEFF<profiles selected=\"0\"><profile name=\"Bo\">"),
+        ProfileBytes(L"\xFEFF<profiles selected=\"0\"><profile name=\"Cy\"></state>"),
+    };
+    for (const std::string& file : damaged) {
+        WriteProfiles(file);
+        Reload();
+        ProfileManager::SaveProfiles();
+    }
+    EXPECT_TRUE(SameBytes(ovltest::ReadFile(ProfilesPath() + ".bak"), damaged[0]));
+    EXPECT_TRUE(SameBytes(ovltest::ReadFile(ProfilesPath() + ".bak.1"), damaged[1]));
+    EXPECT_TRUE(SameBytes(ovltest::ReadFile(ProfilesPath() + ".bak.2"), damaged[2]));
+    EXPECT_FALSE(ovltest::FileExists(ProfilesPath() + ".bak.3"));
+    Reload();
+    EXPECT_EQ(gProfiles[0].name, L"Cy");
+}
+
+namespace {
+
+// The game's own puzzles, for profiles the size of a real one.
+class BundledPuzzlesProfileTest : public ProfileTest {
+protected:
+    void SetUp() override
+    {
+        ProfileTest::SetUp();
+        gParserFatalErrorHook = [](const std::wstring& text) { gParserMessages.push_back(text); };
+        gParserMessages.clear();
+    }
+    void TearDown() override
+    {
+        gParserFatalErrorHook = nullptr;
+        ProfileTest::TearDown();
+    }
+    std::string PuzzlesXml() const override
+    {
+        return ovltest::ReadFile(ovltest::SourcePath("content/properties/puzzles.xml"));
+    }
+
+    // Five players well into the game, saved by the game's own writer.
+    static std::wstring SavedByTheGame()
+    {
+        ProfileManager reader;
+        const wchar_t* names[] = {L"Ann", L"Bo & Co", L"Zo\u00EB", L"<Kim>", L"Lee"};
+        for (size_t i = 0; i < std::size(names); ++i) {
+            ProfileManager::CreateProfile(names[i]);
+            ProfileState& state = *gCurrentProfileState;
+            state.playTime = {true, static_cast<int>(3 * i), static_cast<int>(7 * i), static_cast<int>(411 * i)};
+            state.madeMistake = i % 2 == 0;
+            state.seenHint = i > 1;
+            state.toggleMode = i == 3;
+            const size_t setsDone = std::min(i + 1, state.progress[0].size());
+            for (size_t set = 0; set < setsDone; ++set) {
+                SetProgress& progress = state.progress[0][set];
+                progress.unlock = static_cast<int32_t>(progress.puzzles.size());
+                progress.introduced = true;
+                for (size_t p = 0; p < progress.puzzles.size(); ++p)
+                    progress.puzzles[p] = {set + 1 < setsDone || p % 2 == 0, static_cast<int32_t>(60 + 13 * p + set)};
+            }
+            state.currentCountry = static_cast<int32_t>(setsDone) - 1;
+            if (i == 4 && !state.progress[1].empty()) {
+                state.progress[1][0].unlock = 2;
+                state.progress[1][0].puzzles[0] = {true, 301};
+            }
+        }
+        ProfileManager::SelectProfile(1);
+        ProfileManager::SaveProfiles();
+        ProfileManager::ClearProfiles();
+        std::wstring text;
+        const std::string bytes = ovltest::ReadFile(GetProfileHost()->GetProfilesFolder() + "profiles.xml");
+        std::filesystem::remove(GetProfileHost()->GetProfilesFolder() + "profiles.xml");
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            text += static_cast<wchar_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+        return text;
+    }
+
+    static inline std::vector<std::wstring> gParserMessages;
+};
+
+} // namespace
+
+// A file cut at any element boundary is reported as damaged, keeps the players read before the
+// cut, and is kept whole as the backup at the next save.
+TEST_F(BundledPuzzlesProfileTest, AFileCutAtAnyElementBoundaryIsReportedAndKept)
+{
+    const std::wstring whole = SavedByTheGame();
+    ASSERT_GT(whole.size() * 2, 30000u) << "not the size of a real profiles.xml";
+    std::vector<size_t> boundaries; // characters up to and including each '>', the mark counted
+    for (size_t i = 0; i + 1 < whole.size(); ++i)
+        if (whole[i] == L'>')
+            boundaries.push_back(i + 1);
+    ASSERT_GT(boundaries.size(), 500u);
+
+    for (size_t cut : boundaries) {
+        const std::wstring kept = whole.substr(0, cut);
+        // A new file each time: truncating the last one waits for its blocks to reach the disk.
+        std::filesystem::remove(ProfilesPath());
+        WriteProfiles(ProfileBytes(kept));
+        debug.clear();
+        gParserMessages.clear();
+        Reload();
+        ASSERT_EQ(gParserMessages.size(), 1u) << "cut after ..." << WStringToString(kept.substr(kept.size() - 40));
+        EXPECT_NE(gParserMessages[0].find(L"Unexpected End of File"), std::wstring::npos) << WStringToString(gParserMessages[0]);
+        EXPECT_NE(debug.find("is damaged"), std::string::npos) << debug;
+        // Each player whose element began before the cut is there, under the name.
+        size_t named = 0;
+        for (size_t at = kept.find(L"<profile name=\""); at != std::wstring::npos; at = kept.find(L"<profile name=\"", at + 1))
+            if (kept.find(L'>', at) != std::wstring::npos)
+                ++named;
+        size_t read = 0;
+        for (const ProfileRecord& profile : gProfiles)
+            read += profile.name.empty() ? 0 : 1;
+        EXPECT_EQ(read, std::min<size_t>(named, 5)) << "cut at " << cut;
+    }
+
+    struct Case {
+        const char* name;
+        std::wstring after; // the cut falls after the first '>' that follows this text
+        size_t players;     // players the next save writes
+    } cases[] = {
+        {"after the root", L"<profiles", 0},
+        {"after the first player's state", L"<state", 1},
+        {"after a set of the second player", L"<profile name=\"Bo &amp; Co\"><state", 2},
+        {"after the third player's first puzzle", L"<profile name=\"Zo\u00EB\"><state current-country=\"2\"", 3},
+        {"after the fifth player's extra mode", L"<profile name=\"Lee\">", 5},
+        {"before the end of the root", L"</profile><profile name=\"\"", 5},
+    };
+    for (const Case& c : cases) {
+        size_t at = whole.find(c.after);
+        ASSERT_NE(at, std::wstring::npos) << c.name;
+        const std::string cutBytes = ProfileBytes(whole.substr(0, whole.find(L'>', at) + 1));
+        std::filesystem::remove(ProfilesPath() + ".bak");
+        WriteProfiles(cutBytes);
+        Reload();
+        ProfileManager::SaveProfiles();
+        EXPECT_TRUE(SameBytes(ovltest::ReadFile(ProfilesPath() + ".bak"), cutBytes)) << c.name;
+        gParserMessages.clear();
+        Reload();
+        EXPECT_TRUE(gParserMessages.empty()) << c.name; // the new file is whole
+        size_t players = 0;
+        for (const ProfileRecord& profile : gProfiles)
+            players += profile.name.empty() ? 0 : 1;
+        EXPECT_EQ(players, c.players) << c.name;
+    }
 }
