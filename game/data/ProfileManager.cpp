@@ -13,6 +13,9 @@
 
 namespace {
 
+// Over eleven years of play: no player gets there, and the credits still fit it.
+constexpr int kMaxPlayHours = 99999;
+
 bool gSavingEnabled = true;
 // The file at the profiles path did not parse: it is moved to .bak before it is replaced.
 bool gKeepDamagedFile = false;
@@ -164,11 +167,12 @@ void ProfileManager::OnElementStart(const std::wstring& name)
         state->seenHint = GetIntAttribute(L"seen-hint") != 0;
         state->disableTips = GetIntAttribute(L"disable-tips") != 0;
         state->toggleMode = GetIntAttribute(L"toggle-mode") != 0;
-        const int32_t lastCountry = std::max<int32_t>(0, static_cast<int32_t>(state->progress[0].size()) - 1);
-        state->currentCountry = std::clamp(GetIntAttribute(L"current-country"), 0, lastCountry);
-        state->playTime.hours = GetIntAttribute(L"hours");
-        state->playTime.minutes = GetIntAttribute(L"minutes");
-        state->playTime.centiseconds = GetIntAttribute(L"centiseconds");
+        // Limited where it is used: a profile made with more sets keeps its place.
+        state->currentCountry = std::max(0, GetIntAttribute(L"current-country"));
+        // Counted on from here: a value near the integer's end would overflow.
+        state->playTime.hours = std::clamp(GetIntAttribute(L"hours"), 0, kMaxPlayHours);
+        state->playTime.minutes = std::clamp(GetIntAttribute(L"minutes"), 0, 59);
+        state->playTime.centiseconds = std::clamp(GetIntAttribute(L"centiseconds"), 0, 5999);
         currentMode = -1;
         currentSet = -1;
     } else if (name == L"mode") {
@@ -183,12 +187,10 @@ void ProfileManager::OnElementStart(const std::wstring& name)
         }
         ++currentSet;
         SetProgress* set = ReadingSet();
-        set->unlock = GetIntAttribute(L"unlock");
+        // Limited to the set's puzzles where it is used: a profile made with more of them keeps
+        // its progress.
+        set->unlock = std::max(0, GetIntAttribute(L"unlock"));
         set->introduced = GetIntAttribute(L"introduced") != 0;
-        const auto& known = gPuzzles[static_cast<size_t>(currentMode)];
-        // The unlock count indexes the set's puzzles; an unknown set is only kept.
-        if (static_cast<size_t>(currentSet) < known.size())
-            set->unlock = std::clamp<int32_t>(set->unlock, 0, static_cast<int32_t>(known[currentSet].size()));
     } else if (name == L"puzzle") {
         SetProgress* set = ReadingSet();
         if (!set)

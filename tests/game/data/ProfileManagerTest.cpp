@@ -119,7 +119,7 @@ TEST_F(ProfileTest, ExtraPuzzlesAndUnknownSetsSurviveTheRoundTrip)
     EXPECT_TRUE(SameBytes(ReadProfiles(), file));
 }
 
-TEST_F(ProfileTest, ElementsOutOfPlaceAreIgnoredAndIndicesClamped)
+TEST_F(ProfileTest, ElementsOutOfPlaceAreIgnoredAndNegativeCountsReadAsZero)
 {
     std::string text = "<profiles selected=\"0\">"
                        "<state current-country=\"1\" seen-hint=\"1\"/><mode><set unlock=\"2\"/></mode>" // before any profile
@@ -149,7 +149,7 @@ TEST_F(ProfileTest, ElementsOutOfPlaceAreIgnoredAndIndicesClamped)
     EXPECT_FALSE(a.seenHint);
     EXPECT_TRUE(a.playTime.started);
     EXPECT_EQ(a.playTime.hours, 4);
-    EXPECT_EQ(a.progress[0][0].unlock, 2); // 50 clamped to the set's two puzzles
+    EXPECT_EQ(a.progress[0][0].unlock, 50); // kept: limited where it is used
     EXPECT_TRUE(a.progress[0][0].introduced);
     EXPECT_TRUE(a.progress[0][0].puzzles[0].completed);
     EXPECT_EQ(a.progress[0][0].puzzles[0].bestTime, 5);
@@ -159,7 +159,60 @@ TEST_F(ProfileTest, ElementsOutOfPlaceAreIgnoredAndIndicesClamped)
     EXPECT_FALSE(a.progress[1][0].puzzles[0].completed);
     EXPECT_TRUE(a.unknownSets[0].empty());
     EXPECT_TRUE(a.unknownSets[1].empty());
-    EXPECT_EQ(gProfiles[1].state.currentCountry, 1); // the last main set
+    EXPECT_EQ(gProfiles[1].state.currentCountry, 99);
+    EXPECT_EQ(gProfiles[1].state.PlayableCountry(), 1); // the last main set
+}
+
+// Progress in content this game does not have (more sets before the current one, more
+// puzzles in a set) is used as far as the content goes and written back as it was read.
+TEST_F(ProfileTest, CountsPastTheContentAreKeptAsRead)
+{
+    const std::wstring state =
+        L"<state current-country=\"6\" made-mistake=\"0\" seen-hint=\"0\" disable-tips=\"0\" toggle-mode=\"0\" "
+        L"started=\"1\" hours=\"2\" minutes=\"3\" centiseconds=\"4\"><mode><set unlock=\"7\" introduced=\"1\">" +
+        kFreshPuzzle + kFreshPuzzle + L"</set><set unlock=\"3\" introduced=\"0\">" + kFreshPuzzle +
+        L"</set></mode><mode><set unlock=\"2\" introduced=\"0\">" + kFreshPuzzle + L"</set></mode></state>";
+    const std::string file = ProfileBytes(L"\xFEFF<profiles selected=\"0\"><profile name=\"Ann\">" + state +
+                                          L"</profile>" + FreeSlots(7) + L"</profiles>");
+    WriteProfiles(file);
+    Reload();
+    ASSERT_NE(gCurrentProfileState, nullptr);
+    EXPECT_EQ(gCurrentProfileState->PlayableCountry(), 1);
+    EXPECT_EQ(gCurrentProfileState->progress[0][0].unlock, 7);
+    ProfileManager::SaveProfiles();
+    EXPECT_TRUE(SameBytes(ReadProfiles(), file));
+}
+
+TEST_F(ProfileTest, PlayTimeIsBoundedOnLoad)
+{
+    struct Case {
+        const char* name;
+        std::wstring hours, minutes, centiseconds;
+        int expectedHours, expectedMinutes, expectedCentiseconds;
+    } cases[] = {
+        {"in range", L"12", L"34", L"5678", 12, 34, 5678},
+        {"the integer's end", L"2147483647", L"2147483647", L"2147483647", 99999, 59, 5999},
+        {"past the integer's end", L"99999999999", L"60", L"6000", 99999, 59, 5999},
+        {"negative", L"-1", L"-2147483648", L"-5", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        WriteProfiles(ProfileBytes(L"\xFEFF<profiles selected=\"0\"><profile name=\"Ann\"><state started=\"1\" hours=\"" +
+                                   c.hours + L"\" minutes=\"" + c.minutes + L"\" centiseconds=\"" + c.centiseconds +
+                                   L"\"/></profile></profiles>"));
+        Reload();
+        ASSERT_NE(gCurrentProfileState, nullptr) << c.name;
+        PlayTime& time = gCurrentProfileState->playTime;
+        EXPECT_EQ(time.hours, c.expectedHours) << c.name;
+        EXPECT_EQ(time.minutes, c.expectedMinutes) << c.name;
+        EXPECT_EQ(time.centiseconds, c.expectedCentiseconds) << c.name;
+        // Counted on for a minute, it stays a time of the clock.
+        for (int i = 0; i < 6000; ++i)
+            time.Advance();
+        EXPECT_GE(time.hours, c.expectedHours) << c.name;
+        EXPECT_LE(time.hours, c.expectedHours + 1) << c.name;
+        EXPECT_TRUE(time.minutes >= 0 && time.minutes < 60) << c.name;
+        EXPECT_EQ(time.centiseconds, c.expectedCentiseconds) << c.name;
+    }
 }
 
 TEST_F(ProfileTest, CreateRenameSelectAndClearWithEightSlotsFull)
@@ -308,7 +361,8 @@ TEST_F(GameDataTest, WithoutPuzzlesProfilesAreKeptAndNotSaved)
     ProfileManager reader;
     ASSERT_NE(gCurrentProfileState, nullptr);
     EXPECT_TRUE(gCurrentProfileState->progress[0].empty());
-    EXPECT_EQ(gCurrentProfileState->currentCountry, 0);
+    EXPECT_EQ(gCurrentProfileState->currentCountry, 2);
+    EXPECT_EQ(gCurrentProfileState->PlayableCountry(), 0);
     ASSERT_EQ(gCurrentProfileState->unknownSets[0].size(), 1u);
     EXPECT_EQ(gCurrentProfileState->unknownSets[0][0].unlock, 3);
     EXPECT_EQ(gCurrentProfileState->unknownSets[0][0].puzzles[0].bestTime, 9);
