@@ -4,6 +4,7 @@
 #include "framework/PathUtils.h"
 #include "framework/StringUtils.h"
 #include "game/data/ProfileHost.h"
+#include "game/data/ProfileName.h"
 #include "game/data/PuzzleStats.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/FileMapping.h"
@@ -122,7 +123,34 @@ ProfileManager::ProfileManager()
     if (gKeepDamagedFile) {
         ReportProblem(L"profiles: " + StringToWString(path) + L" is damaged; what was read before the fault is used");
     }
+    KeepChangedNamesApart();
     SelectProfile(gSelectedProfile);
+}
+
+void ProfileManager::KeepChangedNamesApart()
+{
+    // A name that the rules cut may meet another player's, or be left empty, which would free
+    // the slot of a player with progress: a number then tells it apart. Names that were
+    // stored equal stay equal.
+    for (size_t i = 0; i < gProfiles.size(); ++i) {
+        if (!nameChanged[i])
+            continue;
+        auto taken = [this, i](const std::wstring& name) {
+            for (size_t j = 0; j < gProfiles.size(); ++j) {
+                if (j != i && (j < i || !nameChanged[j]) && gProfiles[j].name == name)
+                    return true;
+            }
+            return false;
+        };
+        std::wstring& name = gProfiles[i].name;
+        const std::wstring base = name;
+        for (int n = base.empty() ? 1 : 2; name.empty() || taken(name); ++n) {
+            const std::wstring number = std::to_wstring(n);
+            name = base.substr(0, kMaxProfileNameLength - number.size()) + number;
+        }
+        ReportProblem(L"profiles: the name in slot " + std::to_wstring(i + 1) +
+                      L" broke the name rules; it reads as \"" + name + L"\"");
+    }
 }
 
 ProfileState* ProfileManager::ReadingState()
@@ -156,8 +184,12 @@ void ProfileManager::OnElementStart(const std::wstring& name)
         ++currentProfile;
         currentMode = kModeCount; // no mode before this profile's state
         currentSet = -1;
-        if (currentProfile < static_cast<int32_t>(gProfiles.size()))
-            gProfiles[static_cast<size_t>(currentProfile)].name = GetAttribute(L"name");
+        if (currentProfile < static_cast<int32_t>(gProfiles.size())) {
+            const std::wstring& stored = GetAttribute(L"name");
+            std::wstring name = ApplyProfileNameRules(stored);
+            nameChanged[static_cast<size_t>(currentProfile)] = name != stored;
+            gProfiles[static_cast<size_t>(currentProfile)].name = std::move(name);
+        }
     } else if (name == L"state") {
         ProfileState* state = ReadingState();
         if (!state)

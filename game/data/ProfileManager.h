@@ -10,10 +10,11 @@
 // Counts and indices that depend on the content (unlock counts, the current country) are kept
 // as read and limited where they are used, so a profile made with more content keeps its
 // progress; negative ones read as 0. Elements without their parent, a ninth profile and a
-// third mode are ignored.
+// third mode are ignored. A stored name is held to the name entry's rules.
 #include "framework/Parser.h"
 #include "game/data/ProfileRecord.h"
 
+#include <array>
 #include <string>
 
 class ProfileManager : public Parser {
@@ -44,6 +45,10 @@ public:
 private:
     // The whole file: the mark, then the text, as UTF-16LE bytes.
     static std::string BuildProfilesFile();
+    // The slots whose stored name the name rules changed.
+    std::array<bool, kProfileSlots> nameChanged{};
+
     ProfileState* ReadingState();
     SetProgress* ReadingSet();
+    void KeepChangedNamesApart();
 };

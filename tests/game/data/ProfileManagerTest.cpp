@@ -50,16 +50,20 @@ TEST_F(ProfileTest, RoundTripToExactBytes)
     EXPECT_EQ(written.substr(0, 4), std::string("\xFF\xFE<\0", 4));
     EXPECT_NE(written.find(std::string("\x3D\xD8\x00\xDE", 4)), std::string::npos);
 
+    // Read back, the name keeps what the name entry lets in: not the double quote.
     Reload();
     ASSERT_EQ(gSelectedProfile, 1);
     EXPECT_EQ(gProfiles[0].name, L"Zo\U0001F600");
-    EXPECT_EQ(gProfiles[1].name, L"A&<b>\"c");
-    EXPECT_EQ(host.playerName, L"A&<b>\"c");
+    EXPECT_EQ(gProfiles[1].name, L"A&<b>c");
+    EXPECT_EQ(host.playerName, L"A&<b>c");
     ASSERT_EQ(gCurrentProfileState, &gProfiles[1].state);
     EXPECT_EQ(gCurrentProfileState->playTime.centiseconds, 1234);
     EXPECT_TRUE(gCurrentProfileState->progress[0][0].puzzles[1].completed);
     ProfileManager::SaveProfiles();
-    EXPECT_TRUE(SameBytes(ReadProfiles(), expected));
+    std::string withoutQuote = expected;
+    const std::string quote = ProfileBytes(L"&quot;");
+    withoutQuote.erase(withoutQuote.find(quote), quote.size());
+    EXPECT_TRUE(SameBytes(ReadProfiles(), withoutQuote));
 }
 
 TEST_F(ProfileTest, AStoredSelectionOutsideTheSlotsSelectsNone)
@@ -181,6 +185,51 @@ TEST_F(ProfileTest, CountsPastTheContentAreKeptAsRead)
     EXPECT_EQ(gCurrentProfileState->progress[0][0].unlock, 7);
     ProfileManager::SaveProfiles();
     EXPECT_TRUE(SameBytes(ReadProfiles(), file));
+}
+
+// A stored name is held to the name entry's rules; a name that then meets another player's,
+// or is left with nothing, gets a number, so no player is lost or mistaken for another.
+TEST_F(ProfileTest, StoredNamesAreHeldToTheNameRules)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> stored; // slots from the first, as the file holds them
+        std::vector<std::wstring> read;
+    } cases[] = {
+        {"a million characters", {std::wstring(1000000, L'A')}, {L"AAAAAAAAAA"}},
+        {"refused characters dropped", {L"  Bo\t&quot;b\\\x01y\xFFFE!"}, {L"Boby!"}},
+        {"equal once cut: the later gets a number", {L"Annabelle Lee", L"Annabelle Lou"}, {L"Annabelle ", L"Annabelle2"}},
+        {"a cut name meets one that was not cut", {L"Bob the builder", L"Bob the bu"}, {L"Bob the b2", L"Bob the bu"}},
+        {"a number already taken", {L"Ann\x01", L"Ann", L"Ann2"}, {L"Ann3", L"Ann", L"Ann2"}},
+        {"nothing left", {L"&quot;&quot;", L"\\"}, {L"1", L"2"}},
+        {"names stored equal stay equal", {L"Ann", L"Ann"}, {L"Ann", L"Ann"}},
+        {"a free slot stays free", {L"", L"Ann"}, {L"", L"Ann"}},
+    };
+    // The start and the length: a failure must not print a million characters.
+    auto shown = [](const std::wstring& name) {
+        return name.substr(0, 20) + L" (" + std::to_wstring(name.size()) + L" characters)";
+    };
+    for (const Case& c : cases) {
+        std::wstring text = L"\xFEFF<profiles selected=\"0\">";
+        for (const std::wstring& name : c.stored)
+            text += L"<profile name=\"" + name + L"\"><state seen-hint=\"1\"/></profile>";
+        WriteProfiles(ProfileBytes(text + L"</profiles>"));
+        debug.clear();
+        Reload();
+        for (size_t i = 0; i < c.read.size(); ++i) {
+            EXPECT_EQ(shown(gProfiles[i].name), shown(c.read[i])) << c.name << ", slot " << i;
+            EXPECT_TRUE(gProfiles[i].state.seenHint) << c.name << ", slot " << i; // the player's own state
+        }
+        EXPECT_EQ(shown(host.playerName), shown(c.read[0])) << c.name;
+        if (c.read != c.stored) {
+            EXPECT_NE(debug.find("name rules"), std::string::npos) << c.name;
+        }
+        // Saved and read again, the names are as read.
+        ProfileManager::SaveProfiles();
+        Reload();
+        for (size_t i = 0; i < c.read.size(); ++i)
+            EXPECT_EQ(shown(gProfiles[i].name), shown(c.read[i])) << c.name << ", slot " << i << " after a save";
+    }
 }
 
 TEST_F(ProfileTest, PlayTimeIsBoundedOnLoad)
