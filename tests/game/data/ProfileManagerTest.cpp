@@ -232,6 +232,20 @@ TEST_F(ProfileTest, StoredNamesAreHeldToTheNameRules)
     }
 }
 
+// A file edited by hand and saved as UTF-8 without a mark reads as UTF-8 and is saved back as
+// the same characters.
+TEST_F(ProfileTest, AUtf8FileWithoutAMarkKeepsItsCharacters)
+{
+    WriteProfiles("<profiles selected=\"0\"><profile name=\"Zo\xC3\xAB \xE2\x82\xAC\xF0\x9F\x98\x80\">"
+                  "<state seen-hint=\"1\"/></profile></profiles>");
+    Reload();
+    EXPECT_EQ(gProfiles[0].name, L"Zo\u00EB \u20AC\U0001F600");
+    ProfileManager::SaveProfiles();
+    EXPECT_NE(ReadProfiles().find(ProfileBytes(L"<profile name=\"Zo\u00EB \u20AC\U0001F600\">")), std::string::npos);
+    Reload();
+    EXPECT_EQ(gProfiles[0].name, L"Zo\u00EB \u20AC\U0001F600");
+}
+
 TEST_F(ProfileTest, PlayTimeIsBoundedOnLoad)
 {
     struct Case {
