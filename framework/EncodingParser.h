@@ -2,7 +2,7 @@
 // Base of the text readers: opens a file through the Pak file functions, picks the encoding
 // from its byte-order mark and hands out one character at a time. A file without a mark is
 // read as UTF-8 (a file edited by hand is usually that), where a byte that starts no valid
-// sequence stands for itself, as every byte of such a file once did.
+// sequence stands for itself, as in a single-byte file.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -18,7 +18,7 @@ namespace {
 constexpr int kMaxPlayHours = 99999;
 
 bool gSavingEnabled = true;
-// The file at the profiles path did not parse: it is moved to .bak before it is replaced.
+// The file at the profiles path did not parse: it is kept aside (KeepAside) before it is replaced.
 bool gKeepDamagedFile = false;
 
 // Problems with the player's data go to the log as well as the debugger.
