@@ -1,4 +1,5 @@
-// The program's XML parser against expat on the same generated file of a few MB.
+// The program's XML parser against expat on the same generated file of a few MB; and the
+// parser's cost per item under a deep path of long names, which must not grow with the path.
 #include "bench/BenchRatio.h"
 #include "framework/XMLParser.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 std::string gPath;
 size_t gBytes = 0;
+std::string gFolder;
 
 std::string Generate()
 {
@@ -125,7 +127,49 @@ void BM_Expat(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gBytes));
 }
 
+// 20,000 empty elements inside as many open elements as the argument, each named by 256
+// characters: the time per item stays the same from 1 to the parser's cap.
+void BM_XMLParserUnderOpenPath(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    const std::string name(256, 'n');
+    std::string xml;
+    for (int i = 0; i < depth; ++i)
+        xml += "<" + name + ">";
+    for (int i = 0; i < 20000; ++i)
+        xml += "<i/>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</" + name + ">";
+    const std::string path = gFolder + "/path" + std::to_string(depth) + ".xml";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(xml.data(), 1, xml.size(), out) != xml.size()) {
+        if (out)
+            std::fclose(out);
+        state.SkipWithError("cannot write");
+        return;
+    }
+    std::fclose(out);
+    size_t items = 0;
+    for (auto _ : state) {
+        XMLParser parser;
+        if (!parser.OpenFile(path)) {
+            state.SkipWithError("cannot open");
+            return;
+        }
+        XMLElement element;
+        while (parser.NextElement(&element))
+            ++items;
+        if (parser.HasFailed()) {
+            state.SkipWithError("parse failed");
+            return;
+        }
+    }
+    benchmark::DoNotOptimize(items);
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+}
+
 BENCHMARK(BM_XMLParser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XMLParserUnderOpenPath)->Arg(1)->Arg(16)->Arg(255)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Expat)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -135,6 +179,7 @@ int main(int argc, char** argv)
     std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                    ("ovl-bench-xml-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder);
+    gFolder = folder.string();
     gPath = (folder / "large.xml").string();
     std::string xml = Generate();
     gBytes = xml.size();

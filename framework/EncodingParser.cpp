@@ -47,14 +47,14 @@ bool EncodingParser::OpenFile(const std::string& path)
 
     // The mark is probed with block reads and a seek back: characters pushed back through
     // the file functions would not survive an archive entry starting with a carriage return.
-    reader = READER_SINGLE_BYTE;
+    reader = READER_UNMARKED;
     uint8_t probe[3] = {0, 0, 0};
     if (size >= 2 && PakFRead(probe, 1, 2, file) == 2) {
         if ((probe[0] == 0xFF && probe[1] == 0xFE) || (probe[0] == 0xFE && probe[1] == 0xFF))
             reader = READER_UTF16;
         PakFSeek(file, 0, SEEK_SET);
     }
-    if (reader == READER_SINGLE_BYTE && size >= 3 && PakFRead(probe, 1, 3, file) == 3) {
+    if (reader == READER_UNMARKED && size >= 3 && PakFRead(probe, 1, 3, file) == 3) {
         if (probe[0] == 0xEF && probe[1] == 0xBB && probe[2] == 0xBF)
             reader = READER_UTF8;
         PakFSeek(file, 0, SEEK_SET);
@@ -95,9 +95,9 @@ bool EncodingParser::GetCharSlow(wchar_t* out)
     } else {
         Decoded result;
         switch (reader) {
-        case READER_SINGLE_BYTE: result = ReadSingleByte(&c); break;
+        case READER_UNMARKED: result = ReadUtf8(&c, true); break;
         case READER_UTF16: result = ReadUtf16(&c); break;
-        default: result = ReadUtf8(&c); break;
+        default: result = ReadUtf8(&c, false); break;
         }
         if (result == DECODED_BAD) {
             Fail(L"Illegal Character");
@@ -112,22 +112,28 @@ bool EncodingParser::GetCharSlow(wchar_t* out)
     return true;
 }
 
-EncodingParser::Decoded EncodingParser::ReadSingleByte(wchar_t* out)
-{
-    uint8_t b;
-    if (!NextByte(&b))
-        return DECODED_END;
-    atStart = false;
-    *out = static_cast<wchar_t>(b);
-    return DECODED_CHAR;
-}
-
-EncodingParser::Decoded EncodingParser::ReadUtf8(wchar_t* out)
+EncodingParser::Decoded EncodingParser::ReadUtf8(wchar_t* out, bool unmarked)
 {
     for (;;) {
         uint8_t lead;
         if (!NextByte(&lead))
             return DECODED_END;
+        // The continuation bytes taken so far, given back one by one when the sequence is bad.
+        uint8_t taken[4];
+        int takenCount = 0;
+        auto bad = [&](bool unreadLast) {
+            if (!unmarked)
+                return DECODED_BAD;
+            // The byte that broke the sequence may start the next one: NextByte left it at
+            // readPos - 1.
+            if (unreadLast)
+                --readPos;
+            for (int i = takenCount - 1; i >= 0; --i)
+                putBack.push_back(static_cast<wchar_t>(taken[i]));
+            atStart = false;
+            *out = static_cast<wchar_t>(lead);
+            return DECODED_CHAR;
+        };
         uint32_t value;
         int following;
         if (lead < 0x80) {
@@ -146,26 +152,29 @@ EncodingParser::Decoded EncodingParser::ReadUtf8(wchar_t* out)
             value = lead & 0x03;
             following = 4;
         } else {
-            return DECODED_BAD; // a continuation byte, or FC..FF
+            return bad(false); // a continuation byte, or FC..FF
         }
         for (int i = 0; i < following; ++i) {
             uint8_t next;
-            if (!NextByte(&next) || (next & 0xC0) != 0x80)
-                return DECODED_BAD;
+            if (!NextByte(&next))
+                return bad(false);
+            if ((next & 0xC0) != 0x80)
+                return bad(true);
+            taken[takenCount++] = next;
             if (i == 0) {
                 bool overlong = (following == 1 && lead <= 0xC1) ||
                                 (following == 2 && lead == 0xE0 && next < 0xA0) ||
                                 (following == 3 && lead == 0xF0 && next < 0x90) ||
                                 (following == 4 && lead == 0xF8 && next < 0x88);
                 if (overlong)
-                    return DECODED_BAD;
+                    return bad(false);
             }
             value = (value << 6) | (next & 0x3F);
         }
         // Values beyond U+10FFFF are no characters: no text conversion could carry them on.
         if ((value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF ||
             value > 0x10FFFF)
-            return DECODED_BAD;
+            return bad(false);
         if (value == 0xFEFF && atStart) {
             atStart = false;
             continue;

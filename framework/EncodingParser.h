@@ -1,6 +1,8 @@
 #pragma once
 // Base of the text readers: opens a file through the Pak file functions, picks the encoding
-// from its byte-order mark and hands out one character at a time.
+// from its byte-order mark and hands out one character at a time. A file without a mark is
+// read as UTF-8 (a file edited by hand is usually that), where a byte that starts no valid
+// sequence stands for itself, as in a single-byte file.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@ struct PakFile;
 
 class EncodingParser {
 public:
-    enum Reader { READER_SINGLE_BYTE, READER_UTF8, READER_UTF16 };
+    enum Reader { READER_UNMARKED, READER_UTF8, READER_UTF16 };
 
     std::string fileName;
     std::wstring errorText;
@@ -34,7 +36,7 @@ public:
         // Most characters are one byte: decoded here without a call.
         if (putBack.empty() && readPos < readEnd) {
             uint8_t b = readBuffer[readPos];
-            if (b < 0x80 ? reader != READER_UTF16 : reader == READER_SINGLE_BYTE) {
+            if (b < 0x80 && reader != READER_UTF16) {
                 ++readPos;
                 atStart = false;
                 if (b == '\n')
@@ -66,8 +68,8 @@ private:
     bool GetCharSlow(wchar_t* out);
     void CloseFile();
     bool NextByte(uint8_t* out);
-    Decoded ReadSingleByte(wchar_t* out);
-    Decoded ReadUtf8(wchar_t* out);
+    // Unmarked: a bad sequence gives its first byte as a character and reads on after it.
+    Decoded ReadUtf8(wchar_t* out, bool unmarked);
     Decoded ReadUtf16(wchar_t* out);
     bool ReadUnit16(uint32_t* out);
 };

@@ -23,6 +23,7 @@ void XMLParser::Init()
 {
     EncodingParser::Init();
     section.clear();
+    depth = 0;
 }
 
 void XMLParser::AddAttribute(XMLElement* element, const std::wstring& name, const std::wstring& value)
@@ -52,11 +53,26 @@ void XMLParser::RecycleAttributes(XMLElement* element)
     attributes.clear();
 }
 
+void XMLParser::UpdateSection(XMLElement* element)
+{
+    std::wstring& held = element->section;
+    // Since that record was given the path, one tag was opened (the path grew behind it) or
+    // closed (the path is a prefix of it).
+    if (element != sectionRecord || held.size() != sectionRecordSize)
+        held = section;
+    else if (held.size() < section.size())
+        held.append(section, held.size(), std::wstring::npos);
+    else
+        held.resize(section.size());
+    sectionRecord = element;
+    sectionRecordSize = held.size();
+}
+
 bool XMLParser::NextElement(XMLElement* element)
 {
     for (;;) {
         element->type = XMLElement::TYPE_NONE;
-        element->section = section;
+        UpdateSection(element);
         element->value.clear();
         element->instruction.clear();
         RecycleAttributes(element);
@@ -129,9 +145,14 @@ bool XMLParser::NextElement(XMLElement* element)
         wchar_t c;
         while (!finished) {
             if (!GetChar(&c)) {
-                if (element->type == XMLElement::TYPE_NONE)
-                    return false;
-                Fail(L"Unexpected End of File");
+                if (element->type != XMLElement::TYPE_NONE) {
+                    Fail(L"Unexpected End of File");
+                } else if (!section.empty() && !HasFailed()) {
+                    // A file cut after a tag would read as whole, and what it lost go unseen.
+                    const size_t slash = section.rfind(L'/');
+                    Fail(L"Unexpected End of File Inside '" +
+                         section.substr(slash == std::wstring::npos ? 0 : slash + 1) + L"'");
+                }
                 return false;
             }
             int type = element->type;
@@ -196,6 +217,11 @@ bool XMLParser::NextElement(XMLElement* element)
                         element->value.pop_back();
                         selfClosing = true;
                     }
+                    if (depth >= kMaxDepth) {
+                        Fail(L"Elements Nested Too Deeply");
+                        return false;
+                    }
+                    ++depth;
                     const std::wstring& name = element->value;
                     if (selfClosing) {
                         // Read back next, in order: "</", the name, ">".
@@ -222,6 +248,7 @@ bool XMLParser::NextElement(XMLElement* element)
                         return false;
                     }
                     section.resize(slash == std::wstring::npos ? 0 : slash);
+                    --depth;
                     finished = true;
                 } else {
                     Fail(L"Unexpected '>'");

@@ -135,7 +135,7 @@ void MyGameApp::OpenEveryPuzzle(bool alsoComplete)
         // A profile may hold fewer sets than the content lists, and sets.xml more than puzzles.xml.
         const size_t sets = std::min({gSets[mode].size(), progress.size(), gPuzzles[mode].size()});
         for (size_t set = 0; set < sets; ++set) {
-            progress[set].unlock = static_cast<int32_t>(gPuzzles[mode][set].size());
+            progress[set].unlock = std::max(progress[set].unlock, static_cast<int32_t>(gPuzzles[mode][set].size()));
             if (alsoComplete)
                 for (PuzzleProgress& puzzle : progress[set].puzzles)
                     puzzle.completed = true;

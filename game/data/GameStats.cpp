@@ -2,6 +2,7 @@
 
 #include "framework/Debug.h"
 #include "game/data/GameTables.h"
+#include "game/data/PuzzleStats.h"
 
 GameStats::GameStats()
 {
@@ -29,21 +30,8 @@ void GameStats::OnElementStart(const std::wstring& name)
 
 void GameStats::RefusePuzzlesWithoutRules()
 {
-    for (int mode = 0; mode < kModeCount; ++mode) {
-        auto& sets = gPuzzles[static_cast<size_t>(mode)];
-        for (size_t set = 0; set < sets.size(); ++set) {
-            PuzzleSet& puzzles = sets[set];
-            for (auto it = puzzles.begin(); it != puzzles.end();) {
-                const int32_t size = static_cast<int32_t>(it->solution.size());
-                if (gGridStats.count(size) != 0) {
-                    ++it;
-                    continue;
-                }
-                DebugPrint(L"game.xml: puzzle '%s' (mode %d, set %d) refused: no rules for grid size %d\n",
-                           it->name.c_str(), mode, static_cast<int>(set), size);
-                it = puzzles.erase(it);
-                ++refused;
-            }
-        }
-    }
+    refused += RefusePuzzles(L"game.xml", [](const PuzzleRecord& puzzle) {
+        const int32_t size = static_cast<int32_t>(puzzle.solution.size());
+        return gGridStats.count(size) != 0 ? std::wstring() : L"no rules for grid size " + std::to_wstring(size);
+    });
 }

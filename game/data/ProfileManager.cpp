@@ -4,6 +4,7 @@
 #include "framework/PathUtils.h"
 #include "framework/StringUtils.h"
 #include "game/data/ProfileHost.h"
+#include "game/data/ProfileName.h"
 #include "game/data/PuzzleStats.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/FileMapping.h"
@@ -13,8 +14,11 @@
 
 namespace {
 
+// Over eleven years of play: no player gets there, and the credits still fit it.
+constexpr int kMaxPlayHours = 99999;
+
 bool gSavingEnabled = true;
-// The file at the profiles path did not parse: it is moved to .bak before it is replaced.
+// The file at the profiles path did not parse: it is kept aside (KeepAside) before it is replaced.
 bool gKeepDamagedFile = false;
 
 // Problems with the player's data go to the log as well as the debugger.
@@ -61,6 +65,23 @@ bool FileExists(const std::string& path)
     return true;
 }
 
+// Moves the damaged file to profiles.xml.bak, or to the first free profiles.xml.bak.N when an
+// earlier backup exists: a backup is never replaced, so the first damage the player meets
+// stays there.
+bool KeepAside(const std::string& path, std::string* backup)
+{
+    for (int n = 0; n < 100; ++n) {
+        *backup = path + ".bak";
+        if (n)
+            *backup += "." + std::to_string(n);
+        if (MoveFileExA(path.c_str(), backup->c_str(), MOVEFILE_WRITE_THROUGH))
+            return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+    }
+    return false;
+}
+
 // The new file goes to a temporary name beside the old one and is renamed over it only once
 // it is whole on the disk.
 bool ReplaceFile(const std::string& path, const std::string& bytes)
@@ -72,8 +93,8 @@ bool ReplaceFile(const std::string& path, const std::string& bytes)
         return false;
     }
     if (gKeepDamagedFile && FileExists(path)) {
-        const std::string backup = path + ".bak";
-        if (!MoveFileExA(path.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        std::string backup;
+        if (!KeepAside(path, &backup)) {
             DeleteFileA(temporary.c_str());
             ReportProblem(L"profiles: could not keep the damaged " + StringToWString(path) + L" as " +
                           StringToWString(backup) + L"; nothing saved");
@@ -102,7 +123,34 @@ ProfileManager::ProfileManager()
     if (gKeepDamagedFile) {
         ReportProblem(L"profiles: " + StringToWString(path) + L" is damaged; what was read before the fault is used");
     }
+    KeepChangedNamesApart();
     SelectProfile(gSelectedProfile);
+}
+
+void ProfileManager::KeepChangedNamesApart()
+{
+    // A name that the rules cut may meet another player's, or be left empty, which would free
+    // the slot of a player with progress: a number then tells it apart. Names that were
+    // stored equal stay equal.
+    for (size_t i = 0; i < gProfiles.size(); ++i) {
+        if (!nameChanged[i])
+            continue;
+        auto taken = [this, i](const std::wstring& name) {
+            for (size_t j = 0; j < gProfiles.size(); ++j) {
+                if (j != i && (j < i || !nameChanged[j]) && gProfiles[j].name == name)
+                    return true;
+            }
+            return false;
+        };
+        std::wstring& name = gProfiles[i].name;
+        const std::wstring base = name;
+        for (int n = base.empty() ? 1 : 2; name.empty() || taken(name); ++n) {
+            const std::wstring number = std::to_wstring(n);
+            name = base.substr(0, kMaxProfileNameLength - number.size()) + number;
+        }
+        ReportProblem(L"profiles: the name in slot " + std::to_wstring(i + 1) +
+                      L" broke the name rules; it reads as \"" + name + L"\"");
+    }
 }
 
 ProfileState* ProfileManager::ReadingState()
@@ -136,8 +184,12 @@ void ProfileManager::OnElementStart(const std::wstring& name)
         ++currentProfile;
         currentMode = kModeCount; // no mode before this profile's state
         currentSet = -1;
-        if (currentProfile < static_cast<int32_t>(gProfiles.size()))
-            gProfiles[static_cast<size_t>(currentProfile)].name = GetAttribute(L"name");
+        if (currentProfile < static_cast<int32_t>(gProfiles.size())) {
+            const std::wstring& stored = GetAttribute(L"name");
+            std::wstring name = ApplyProfileNameRules(stored);
+            nameChanged[static_cast<size_t>(currentProfile)] = name != stored;
+            gProfiles[static_cast<size_t>(currentProfile)].name = std::move(name);
+        }
     } else if (name == L"state") {
         ProfileState* state = ReadingState();
         if (!state)
@@ -147,11 +199,12 @@ void ProfileManager::OnElementStart(const std::wstring& name)
         state->seenHint = GetIntAttribute(L"seen-hint") != 0;
         state->disableTips = GetIntAttribute(L"disable-tips") != 0;
         state->toggleMode = GetIntAttribute(L"toggle-mode") != 0;
-        const int32_t lastCountry = std::max<int32_t>(0, static_cast<int32_t>(state->progress[0].size()) - 1);
-        state->currentCountry = std::clamp(GetIntAttribute(L"current-country"), 0, lastCountry);
-        state->playTime.hours = GetIntAttribute(L"hours");
-        state->playTime.minutes = GetIntAttribute(L"minutes");
-        state->playTime.centiseconds = GetIntAttribute(L"centiseconds");
+        // Limited where it is used: a profile made with more sets keeps its place.
+        state->currentCountry = std::max(0, GetIntAttribute(L"current-country"));
+        // Counted on from here: a value near the integer's end would overflow.
+        state->playTime.hours = std::clamp(GetIntAttribute(L"hours"), 0, kMaxPlayHours);
+        state->playTime.minutes = std::clamp(GetIntAttribute(L"minutes"), 0, 59);
+        state->playTime.centiseconds = std::clamp(GetIntAttribute(L"centiseconds"), 0, 5999);
         currentMode = -1;
         currentSet = -1;
     } else if (name == L"mode") {
@@ -166,12 +219,10 @@ void ProfileManager::OnElementStart(const std::wstring& name)
         }
         ++currentSet;
         SetProgress* set = ReadingSet();
-        set->unlock = GetIntAttribute(L"unlock");
+        // Limited to the set's puzzles where it is used: a profile made with more of them keeps
+        // its progress.
+        set->unlock = std::max(0, GetIntAttribute(L"unlock"));
         set->introduced = GetIntAttribute(L"introduced") != 0;
-        const auto& known = gPuzzles[static_cast<size_t>(currentMode)];
-        // The unlock count indexes the set's puzzles; an unknown set is only kept.
-        if (static_cast<size_t>(currentSet) < known.size())
-            set->unlock = std::clamp<int32_t>(set->unlock, 0, static_cast<int32_t>(known[currentSet].size()));
     } else if (name == L"puzzle") {
         SetProgress* set = ReadingSet();
         if (!set)

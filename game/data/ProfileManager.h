@@ -6,11 +6,15 @@
 // profiles.xml is UTF-16LE with a byte-order mark, without line breaks, with all eight slots.
 // It is replaced through a flushed temporary file in the same folder, so a failed or
 // interrupted save leaves the old file whole; a file that did not parse is kept as
-// profiles.xml.bak before the first save over it. Values used as indices are clamped on load;
-// elements without their parent, a ninth profile and a third mode are ignored.
+// profiles.xml.bak (or the first free profiles.xml.bak.N) before the first save over it.
+// Counts and indices that depend on the content (unlock counts, the current country) are kept
+// as read and limited where they are used, so a profile made with more content keeps its
+// progress; negative ones read as 0. Elements without their parent, a ninth profile and a
+// third mode are ignored. A stored name is held to the name entry's rules.
 #include "framework/Parser.h"
 #include "game/data/ProfileRecord.h"
 
+#include <array>
 #include <string>
 
 class ProfileManager : public Parser {
@@ -41,6 +45,10 @@ public:
 private:
     // The whole file: the mark, then the text, as UTF-16LE bytes.
     static std::string BuildProfilesFile();
+    // The slots whose stored name the name rules changed.
+    std::array<bool, kProfileSlots> nameChanged{};
+
     ProfileState* ReadingState();
     SetProgress* ReadingSet();
+    void KeepChangedNamesApart();
 };

@@ -2,6 +2,8 @@
 
 #include "framework/StringUtils.h"
 
+#include <algorithm>
+
 std::vector<ProfileRecord> gProfiles;
 int32_t gSelectedProfile = -1;
 ProfileState* gCurrentProfileState = nullptr;
@@ -17,6 +19,12 @@ ProfileState::ProfileState()
     }
     if (!progress[0].empty())
         progress[0][0].unlock = 1;
+}
+
+int32_t ProfileState::PlayableCountry() const
+{
+    const int32_t last = std::max<int32_t>(0, static_cast<int32_t>(progress[0].size()) - 1);
+    return std::clamp(currentCountry, 0, last);
 }
 
 namespace {

@@ -17,7 +17,9 @@ struct PuzzleProgress {
 
 struct SetProgress {
     std::vector<PuzzleProgress> puzzles; // one per puzzle of the set, more when the file held more
-    int32_t unlock = 0;                  // open puzzles counted from the first; 0 locked
+    // Open puzzles counted from the first; 0 locked. It may exceed the set's puzzles (a profile
+    // made with more of them): readers limit it, and it is written back as read.
+    int32_t unlock = 0;
     bool introduced = false;
 };
 
@@ -35,6 +37,9 @@ public:
     std::array<std::vector<SetProgress>, kModeCount> unknownSets;
 
     ProfileState();
+    // currentCountry as a main set of the content. The stored value is kept as read: a
+    // profile made with more sets would otherwise lose its place for good.
+    int32_t PlayableCountry() const;
     // Appends the state element with its modes, sets and puzzles.
     void WriteXml(std::wstring* out) const;
 };

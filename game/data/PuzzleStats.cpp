@@ -45,7 +45,36 @@ std::wstring ValidatePuzzle(const PuzzleRecord& puzzle)
     return std::wstring();
 }
 
-PuzzleStats::PuzzleStats() { gPuzzleFileLoaded = Load("puzzles.xml") == PARSE_COMPLETE; }
+PuzzleStats::PuzzleStats()
+{
+    gPuzzleFileLoaded = Load("puzzles.xml") == PARSE_COMPLETE;
+    // A puzzle whose end tag never came (a cut file, a puzzle opened inside another) was not
+    // checked when it ended.
+    refused += RefusePuzzles(L"puzzles.xml", ValidatePuzzle);
+}
+
+int32_t RefusePuzzles(const wchar_t* file, const std::function<std::wstring(const PuzzleRecord&)>& faultOf)
+{
+    int32_t refused = 0;
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        auto& sets = gPuzzles[static_cast<size_t>(mode)];
+        for (size_t set = 0; set < sets.size(); ++set) {
+            PuzzleSet& puzzles = sets[set];
+            for (auto it = puzzles.begin(); it != puzzles.end();) {
+                const std::wstring fault = faultOf(*it);
+                if (fault.empty()) {
+                    ++it;
+                    continue;
+                }
+                DebugPrint(L"%s: puzzle '%s' (mode %d, set %d) refused: %s\n", file, it->name.c_str(), mode,
+                           static_cast<int>(set), fault.c_str());
+                it = puzzles.erase(it);
+                ++refused;
+            }
+        }
+    }
+    return refused;
+}
 
 PuzzleSet* PuzzleStats::CurrentSetList()
 {

@@ -34,16 +34,7 @@ EnterNameMenu::EnterNameMenu(TitleScreen* screen) : Menu(gImages[L"EnterName"], 
 
 bool EnterNameMenu::IsNameCharAllowed(const std::wstring& text, wchar_t c)
 {
-    const auto code = static_cast<uint32_t>(c);
-    if (text.size() >= kMaxNameLength || code < 32)
-        return false;
-    if (text.empty() && c == L' ')
-        return false;
-    if (c == L'"' || c == L'\\')
-        return false;
-    if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF || code > 0x10FFFF)
-        return false;
-    return true;
+    return IsProfileNameCharAllowed(text, c);
 }
 
 void EnterNameMenu::Draw(Graphics* g)

@@ -2,6 +2,7 @@
 // The name entry that creates the first profile: an edit field under a heading and an ok
 // button. A non-empty name creates and selects the profile and finishes the title screen.
 #include "engine/Menu.h"
+#include "game/data/ProfileName.h"
 #include "widgets/EditListener.h"
 
 #include <string>
@@ -11,7 +12,7 @@ class TitleScreen;
 
 class EnterNameMenu : public Menu, public EditListener {
 public:
-    static constexpr size_t kMaxNameLength = 10;
+    static constexpr size_t kMaxNameLength = kMaxProfileNameLength;
 
     TitleScreen* titleScreen = nullptr; // not owned
     EditWidget* nameEdit = nullptr;
@@ -19,9 +20,7 @@ public:
 
     explicit EnterNameMenu(TitleScreen* titleScreen);
 
-    // The name filter of the name entry and the player slots: at most ten characters, no
-    // control characters, no leading space, no '"' or '\', and nothing that the UTF-16
-    // profiles file cannot hold (surrogates, U+FFFE, U+FFFF, codes beyond U+10FFFF).
+    // The name filter of the name entry and the player slots: the rules of a profile's name.
     static bool IsNameCharAllowed(const std::wstring& text, wchar_t c);
 
     void Draw(Graphics* g) override;

@@ -80,7 +80,7 @@ void MapMenu::OnAddedToManager(WidgetManager* manager)
 
     if (!introduce || openCountries.empty())
         return;
-    const int32_t country = gCurrentProfileState ? gCurrentProfileState->currentCountry : 0;
+    const int32_t country = gCurrentProfileState ? gCurrentProfileState->PlayableCountry() : 0;
     const SetRecord* record = FindSetRecord(0, country);
     const std::wstring setName = record ? record->name : std::wstring();
     const std::wstring imageName = L"map_" + setName + L"_large";

@@ -402,10 +402,12 @@ void PlayPuzzleMenu::RecordSolved()
     record.completed = true;
     gPuzzles[mode][set][puzzle].tested = true;
 
-    if (puzzle != current.unlock - 1)
-        return;
     const int32_t puzzles = static_cast<int32_t>(gPuzzles[mode][set].size());
-    if (current.unlock < puzzles) {
+    // A count past the set's puzzles (a profile made with more of them) opens them all.
+    const int32_t open = std::min(current.unlock, puzzles);
+    if (puzzle != open - 1)
+        return;
+    if (open < puzzles) {
         ++current.unlock;
         return;
     }

@@ -60,8 +60,8 @@ PuzzleSelectMenu::PuzzleSelectMenu(int puzzleMode, int puzzleSet, int highlighte
     if (!progress)
         return;
     const int32_t count = static_cast<int32_t>(puzzles->size());
-    progress->unlock = std::min(progress->unlock, count);
-    openPuzzles = progress->unlock;
+    // The stored count stays as read: a profile made with more puzzles keeps them open.
+    openPuzzles = std::min(progress->unlock, count);
     if (!progress->introduced) {
         progress->introduced = true;
         ProfileManager::SaveProfiles();

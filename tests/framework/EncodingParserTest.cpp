@@ -40,8 +40,17 @@ TEST(EncodingParser, DecodesEachEncodingFromDiskAndArchive)
         std::wstring error;
     } cases[] = {
         {"UTF-8 with its mark", kBom + "ab", L"ab", L""},
-        {"no mark: single bytes", "ab\xE9\xFF", L"ab\u00E9\u00FF", L""},
-        {"half a mark: single bytes", "\xEF\xBB" "A", L"\u00EF\u00BB" L"A", L""},
+        {"no mark: UTF-8", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", L"caf\u00E9 \u20AC \U0001F600", L""},
+        {"no mark: bytes that are no UTF-8 stand for themselves", "ab\xE9\xFF", L"ab\u00E9\u00FF", L""},
+        {"no mark: half a mark", "\xEF\xBB" "A", L"\u00EF\u00BB" L"A", L""},
+        {"no mark: a sequence broken by the start of another", "\xE2\x82\xC3\xA9", L"\u00E2\u0082\u00E9", L""},
+        {"no mark: a sequence cut by the end", "a\xE2\x82", L"a\u00E2\u0082", L""},
+        {"no mark: overlong", "\xC0\x80z", L"\u00C0\u0080z", L""},
+        {"no mark: surrogate", "\xED\xA0\x80", L"\u00ED\u00A0\u0080", L""},
+        {"no mark: a lone continuation byte", "\x80\x80", L"\u0080\u0080", L""},
+        {"no mark: beyond U+10FFFF", "\xF4\x90\x80\x80", L"\u00F4\u0090\u0080\u0080", L""},
+        {"no mark: broken across the read block",
+         std::string(4094, 'a') + "\xE2\x82<\xC3\xA9", std::wstring(4094, L'a') + L"\u00E2\u0082<\u00E9", L""},
         {"carriage return first", "\r\nab", L"\r\nab", L""},
         {"UTF-16 big-endian", std::string("\xFE\xFF\x00\x41", 4), L"A", L""},
         {"UTF-16 little-endian", std::string("\xFF\xFE\x41\x00", 4), L"A", L""},
@@ -86,6 +95,19 @@ TEST(EncodingParser, DecodesEachEncodingFromDiskAndArchive)
             EXPECT_EQ(r.error, c.error) << c.name << (archived ? " (archive)" : " (disk)");
         }
     }
+}
+
+TEST(EncodingParser, ALineBreakEndingABrokenSequenceIsCounted)
+{
+    ASSERT_TRUE(ovltest::WriteFile("lines.txt", "\xE2\x82\nz"));
+    EncodingParser parser;
+    ASSERT_TRUE(parser.OpenFile("lines.txt"));
+    std::wstring got;
+    wchar_t c;
+    while (parser.GetChar(&c))
+        got += c;
+    EXPECT_EQ(got, L"\u00E2\u0082\nz");
+    EXPECT_EQ(parser.GetCurrentLineNum(), 2);
 }
 
 TEST(EncodingParser, CountsLinesAndReadsPutBackFirst)

@@ -66,6 +66,16 @@ TEST_F(ParserTest, SyntaxErrorIsReportedOnceWithLineAndFile)
     EXPECT_EQ(parser.calls.size(), 1u + 2u * 10u); // what came before the error took effect
 }
 
+TEST_F(ParserTest, AFileCutAfterATagIsASyntaxError)
+{
+    ASSERT_TRUE(ovltest::WriteFile("properties/x.xml", "<a>\n<b/>\n"));
+    RecordingParser parser;
+    EXPECT_EQ(parser.Load("x.xml"), Parser::PARSE_SYNTAX_ERROR);
+    ASSERT_EQ(gMessages.size(), 1u);
+    EXPECT_EQ(gMessages[0], L"Unexpected End of File Inside 'a' on Line 3 in File 'properties/x.xml'");
+    EXPECT_EQ(parser.calls, (std::vector<std::wstring>{L"start a", L"start b", L"end b"}));
+}
+
 TEST_F(ParserTest, AttributeGetters)
 {
     ASSERT_TRUE(ovltest::WriteFile("attrs.xml",

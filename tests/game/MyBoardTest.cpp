@@ -17,9 +17,13 @@ TEST_F(MyBoardTest, OpensItsMenusThroughTheScreensTable)
     MyBoard board;
     board.ShowMainMenu();
     board.ShowSelectionMenu();
-    EXPECT_EQ(opened, (std::vector<std::string>{"main menu", "puzzle select 0 1 -1"}));
+    // A country past the content's (a profile made with more sets) opens the last one.
+    gCurrentProfileState->currentCountry = 7;
+    board.ShowSelectionMenu();
+    EXPECT_EQ(gCurrentProfileState->currentCountry, 7);
+    EXPECT_EQ(opened, (std::vector<std::string>{"main menu", "puzzle select 0 1 -1", "puzzle select 0 1 -1"}));
     // What they made is open.
-    EXPECT_EQ(app->menuStack.size(), 2u);
+    EXPECT_EQ(app->menuStack.size(), 3u);
 
     // Without a profile there is no country to open; without a maker nothing opens.
     opened.clear();
@@ -28,7 +32,7 @@ TEST_F(MyBoardTest, OpensItsMenusThroughTheScreensTable)
     gGameScreens.mainMenu = nullptr;
     board.ShowMainMenu();
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(app->menuStack.size(), 2u);
+    EXPECT_EQ(app->menuStack.size(), 3u);
 }
 
 TEST_F(MyBoardTest, CountsThePlayTimeOfTheSelectedProfile)

@@ -72,10 +72,12 @@ protected:
     void SetUp() override
     {
         GameDataTest::SetUp();
-        WriteProperties("puzzles.xml", SmallPuzzlesXml());
+        WriteProperties("puzzles.xml", PuzzlesXml());
         PuzzleStats puzzles;
         ASSERT_TRUE(gPuzzleFileLoaded);
+        ASSERT_EQ(puzzles.refused, 0) << debug;
     }
+    virtual std::string PuzzlesXml() const { return SmallPuzzlesXml(); }
 
     // Reads profiles.xml afresh, as a new start does.
     static void Reload()

@@ -156,6 +156,43 @@ TEST_F(GameDataTest, UnplayablePuzzlesAreRefusedWithADebugLine)
     }
 }
 
+TEST_F(GameDataTest, PuzzlesThatNeverEndAreCheckedOnceTheFileIsRead)
+{
+    const std::string sound = std::string("<puzzle name=\"sound\">") + kSquare5 + kArt5 + "</puzzle>";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::wstring> kept;
+        const char* refusedName; // in the debug line, or null
+    } cases[] = {
+        {"cut inside a puzzle's rows", "<game><mode><set>" + sound + "<puzzle name=\"cut\"><grid>10000 01000</grid>",
+         {L"sound"}, "'cut'"},
+        {"cut after a whole puzzle's art", "<game><mode><set>" + sound + "<puzzle name=\"cut\">" + kSquare5 + kArt5,
+         {L"sound", L"cut"}, nullptr},
+        {"a puzzle inside a puzzle",
+         OneSet("<puzzle name=\"outer\"><grid>10000 01000</grid>" + sound + "<grid>00100 00010 00001</grid>" + kArt5 +
+                "</puzzle>"),
+         {L"sound"}, "'outer'"},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        debug.clear();
+        WriteProperties("puzzles.xml", c.file);
+        PuzzleStats puzzles;
+        ASSERT_EQ(gPuzzles[0].size(), 1u) << c.name;
+        std::vector<std::wstring> kept;
+        for (const PuzzleRecord& puzzle : gPuzzles[0][0]) {
+            kept.push_back(puzzle.name);
+            EXPECT_EQ(ValidatePuzzle(puzzle), L"") << c.name;
+        }
+        EXPECT_EQ(kept, c.kept) << c.name;
+        EXPECT_EQ(puzzles.refused, c.refusedName ? 1 : 0) << c.name;
+        if (c.refusedName) {
+            EXPECT_NE(debug.find(c.refusedName), std::string::npos) << c.name << ": " << debug;
+        }
+    }
+}
+
 TEST_F(GameDataTest, GridRulesBelowOneAndSizesWithoutRulesAreRefused)
 {
     const std::string square10 = "<grid>" + std::string(10, '1');

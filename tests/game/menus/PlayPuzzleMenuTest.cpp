@@ -530,6 +530,8 @@ TEST_F(PlayPuzzleMenuTest, SolvingTheLastOpenPuzzleUnlocksWhatFollows)
         {"the last open puzzle opens the next", 0, 0, 1, {{0, 2}}, 2, false, {{0, 3}}, {}},
         {"the last puzzle opens the next set", 0, 0, 3, {{0, 4}}, 2, true, {{0, 4}, {1, 1}}, {}},
         {"the next set already open", 0, 0, 3, {{0, 4}, {1, 1}}, 2, false, {{1, 1}}, {}},
+        {"an unlock past the set's puzzles: its last one opens the next set", 0, 0, 3, {{0, 9}}, 2, true,
+         {{0, 9}, {1, 1}}, {}},
         {"the set before the extras opens them", 0, 1, 1, {{1, 2}}, 2, true, {{2, 1}, {10, 1}},
          {"notice unlocked_extra_puzzles menu"}},
         {"the last main set opens the extras", 0, 2, 1, {{2, 2}}, 3, true, {{10, 1}},

@@ -56,17 +56,18 @@ protected:
     }
 };
 
-TEST_F(PuzzleSelectMenuTest, TheUnlockOpensButtonsAndIsLoweredToTheSetSize)
+TEST_F(PuzzleSelectMenuTest, TheUnlockOpensButtonsUpToTheSetSizeAndIsKept)
 {
     struct Case {
         int unlock;
-        int open; // also the unlock kept
+        int open;
     };
     for (const Case& c : {Case{3, 3}, Case{9, 5}, Case{0, 0}}) {
         SCOPED_TRACE(c.unlock);
         Progress(0, 0).unlock = c.unlock;
         PuzzleSelectMenu* menu = OpenSelect(0, 0);
-        EXPECT_EQ(Progress(0, 0).unlock, c.open);
+        EXPECT_EQ(menu->openPuzzles, c.open);
+        EXPECT_EQ(Progress(0, 0).unlock, c.unlock); // a profile made with more puzzles keeps them
         ASSERT_EQ(menu->entries.size(), 5u);
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(i);
