@@ -83,7 +83,7 @@ int CountSolutions(const Clues& clues, int limit)
     return count;
 }
 
-TEST(NonoSolver, SolvesLinesByLeftRightOverlap)
+TEST(NonoSolver, SolvesHandPickedLines)
 {
     struct Case {
         const char* what;
@@ -116,6 +116,92 @@ TEST(NonoSolver, SolvesLinesByLeftRightOverlap)
     }
 }
 
+// Every arrangement of the clue's runs over the line that agrees with the known cells, by
+// trying each pattern of the line's length; what they all share is what the line fixes.
+// Empty text: no arrangement fits.
+std::string FixedByEnumeration(const Line& clue, const std::string& known)
+{
+    size_t n = known.size();
+    unsigned solidKnown = 0, holeKnown = 0;
+    for (size_t i = 0; i < n; ++i) {
+        solidKnown |= unsigned(known[i] == '#') << i;
+        holeKnown |= unsigned(known[i] == '.') << i;
+    }
+    unsigned all = ~0u, any = 0; // bits solid in every arrangement, in some arrangement
+    bool found = false;
+    for (unsigned bits = 0; bits < (1u << n); ++bits) {
+        if ((bits & solidKnown) != solidKnown || (bits & holeKnown) != 0)
+            continue;
+        Line runs;
+        int run = 0;
+        for (size_t i = 0; i <= n; ++i) {
+            if (i < n && ((bits >> i) & 1)) {
+                ++run;
+            } else if (run) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+        if (runs != clue)
+            continue;
+        found = true;
+        all &= bits;
+        any |= bits;
+    }
+    if (!found)
+        return "";
+    std::string fixed;
+    for (size_t i = 0; i < n; ++i)
+        fixed += (all >> i) & 1 ? '#' : (any >> i) & 1 ? '?' : '.';
+    return fixed;
+}
+
+TEST(NonoSolver, LinesFixEveryCellAllTheirArrangementsShare)
+{
+    std::mt19937 random(57);
+    int contradictions = 0, narrowed = 0;
+    for (int round = 0; round < 4000; ++round) {
+        size_t n = 1 + random() % 12;
+        // The clue of a random line, so that most lines have arrangements; the known cells
+        // come from that line, or (in every fourth round) at random, which may contradict it.
+        std::string truth;
+        for (size_t i = 0; i < n; ++i)
+            truth += random() % 2 ? '#' : '.';
+        Line clue;
+        int run = 0;
+        for (size_t i = 0; i <= n; ++i) {
+            if (i < n && truth[i] == '#') {
+                ++run;
+            } else if (run) {
+                clue.push_back(run);
+                run = 0;
+            }
+        }
+        bool anyValue = round % 4 == 0;
+        unsigned knownShare = random() % 70;
+        std::string known(n, '?');
+        for (size_t i = 0; i < n; ++i) {
+            if (random() % 100 < knownShare)
+                known[i] = anyValue ? (random() % 2 ? '#' : '.') : truth[i];
+        }
+        std::string expected = FixedByEnumeration(clue, known);
+        std::vector<uint8_t> cells = Cells(known);
+        bool ok = nono::SolveLine(clue, &cells);
+        std::string what = "clue of " + truth + " over " + known;
+        if (expected.empty()) {
+            EXPECT_FALSE(ok) << what;
+            ++contradictions;
+            continue;
+        }
+        ASSERT_TRUE(ok) << what;
+        EXPECT_EQ(Text(cells), expected) << what;
+        narrowed += expected != known;
+    }
+    // The table holds lines without arrangements and lines the clue narrows.
+    EXPECT_GT(contradictions, 100);
+    EXPECT_GT(narrowed, 1000);
+}
+
 TEST(NonoSolver, ClassesSmallPuzzles)
 {
     struct Case {
@@ -129,7 +215,7 @@ TEST(NonoSolver, ClassesSmallPuzzles)
          {},
          PuzzleClass::LINE_SOLVABLE},
         {"line solving stalls; probing settles the one picture",
-         {"10100", "10001", "00111", "01110", "01010"},
+         {"11001", "01110", "10100", "11110", "01101"},
          {},
          PuzzleClass::UNIQUE},
         {"two diagonals satisfy the same clues", {"10", "01"}, {}, PuzzleClass::MULTIPLE},

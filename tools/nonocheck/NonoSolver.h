@@ -1,8 +1,9 @@
 #pragma once
 // A solver for the picture-logic puzzles: it classes a puzzle given by its clues as
 // line-solvable (line solving alone finishes it), unique, multiple or contradictory.
-// Line solving is left-right overlap with a cache of solved lines; what it leaves open is
-// narrowed by probing single cells and then searched until a second solution turns up.
+// Line solving fixes every cell on which all arrangements of a line's runs agree (counted
+// over positions and runs from both ends), with a cache of solved lines; what it leaves open
+// is narrowed by probing single cells and then searched until a second solution turns up.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
