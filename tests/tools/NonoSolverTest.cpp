@@ -288,6 +288,37 @@ TEST(NonoSolver, AgreesWithEnumerationOnRandomPictures)
     EXPECT_GT(seen[static_cast<int>(PuzzleClass::MULTIPLE)], 0);
 }
 
+// A random 20 x 20 picture at 40 % solid cells: line solving barely opens it, and its clues
+// have many solutions, so the solver searches for a good while (over half a second).
+Clues HardRandomClues()
+{
+    std::mt19937 random(23);
+    Picture picture(20, std::string(20, '0'));
+    for (std::string& row : picture) {
+        for (char& c : row)
+            c = random() % 100 < 40 ? '1' : '0';
+    }
+    Clues clues;
+    EXPECT_TRUE(nono::CluesFromPicture(picture, &clues));
+    return clues;
+}
+
+TEST(NonoSolver, RefutesCluesWhoseTotalsDifferWithoutSearching)
+{
+    Clues clues = HardRandomClues();
+    // One solid cell fewer in the columns than in the rows: no grid can meet both.
+    for (Line& col : clues.cols) {
+        if (!col.empty() && col.back() > 1) {
+            --col.back();
+            break;
+        }
+    }
+    nono::Solver solver;
+    nono::Result result = solver.Solve(clues);
+    EXPECT_EQ(nono::ClassName(result.type), std::string("contradictory"));
+    EXPECT_EQ(result.searchNodes, 0);
+}
+
 TEST(NonoSolver, RejectsPicturesThatAreNotGrids)
 {
     Clues clues;

@@ -315,6 +315,18 @@ Result Solver::Solve(const Clues& puzzle)
     found.clear();
     nodes = 0;
     Result result;
+    // Rows and columns that disagree on the number of solid cells fit no grid; the search
+    // would take long to find that out.
+    auto total = [](const std::vector<Line>& lines) {
+        long sum = 0;
+        for (const Line& line : lines) {
+            for (int run : line)
+                sum += run;
+        }
+        return sum;
+    };
+    if (total(clues.rows) != total(clues.cols))
+        return result;
     Grid grid;
     grid.height = static_cast<int>(puzzle.rows.size());
     grid.width = static_cast<int>(puzzle.cols.size());
