@@ -2,6 +2,7 @@
 // count of solutions by enumeration.
 #include "tools/nonocheck/NonoSolver.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -241,6 +242,7 @@ TEST(NonoSolver, ClassesSmallPuzzles)
         case PuzzleClass::UNIQUE: EXPECT_EQ(count, 1) << c.what; break;
         case PuzzleClass::MULTIPLE: EXPECT_GE(count, 2) << c.what; break;
         case PuzzleClass::CONTRADICTORY: EXPECT_EQ(count, 0) << c.what; break;
+        case PuzzleClass::UNDECIDED: ADD_FAILURE() << c.what; break;
         }
         if (count == 1) {
             EXPECT_EQ(result.solution, c.picture) << c.what;
@@ -317,6 +319,25 @@ TEST(NonoSolver, RefutesCluesWhoseTotalsDifferWithoutSearching)
     nono::Result result = solver.Solve(clues);
     EXPECT_EQ(nono::ClassName(result.type), std::string("contradictory"));
     EXPECT_EQ(result.searchNodes, 0);
+}
+
+TEST(NonoSolver, GivesUpUndecidedAtTheTimeLimit)
+{
+    nono::Solver solver;
+    solver.SetTimeLimit(std::chrono::milliseconds(1));
+    nono::Result result = solver.Solve(HardRandomClues());
+    EXPECT_EQ(nono::ClassName(result.type), std::string("undecided"));
+
+    // Line solving runs to its end whatever the limit: a puzzle it finishes is decided.
+    Clues diamond;
+    ASSERT_TRUE(nono::CluesFromPicture({"00100", "01110", "11111", "01110", "00100"}, &diamond));
+    EXPECT_EQ(nono::ClassName(solver.Solve(diamond).type), std::string("line-solvable"));
+
+    // A limit hit once does not carry over: the next puzzle's search runs to its end.
+    solver.SetTimeLimit(std::chrono::milliseconds(0));
+    Clues searched;
+    ASSERT_TRUE(nono::CluesFromPicture({"11001", "01110", "10100", "11110", "01101"}, &searched));
+    EXPECT_EQ(nono::ClassName(solver.Solve(searched).type), std::string("unique"));
 }
 
 TEST(NonoSolver, RejectsPicturesThatAreNotGrids)

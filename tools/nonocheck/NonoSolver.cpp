@@ -17,6 +17,7 @@ const char* ClassName(PuzzleClass c)
     case PuzzleClass::UNIQUE: return "unique";
     case PuzzleClass::MULTIPLE: return "multiple";
     case PuzzleClass::CONTRADICTORY: return "contradictory";
+    case PuzzleClass::UNDECIDED: return "undecided";
     }
     return "?";
 }
@@ -225,6 +226,8 @@ bool Solver::Probe(Grid* grid, int* branch)
         for (int c = 0; c < w * h; ++c) {
             if (grid->cells[static_cast<size_t>(c)] != UNKNOWN)
                 continue;
+            if (OutOfTime())
+                return false;
             int row = c / w, col = c % w;
             Grid solid = *grid, hole = *grid;
             solid.cells[static_cast<size_t>(c)] = SOLID;
@@ -283,10 +286,17 @@ Picture Solver::ToPicture(const Grid& grid)
     return picture;
 }
 
+bool Solver::OutOfTime()
+{
+    if (!outOfTime && timeLimit.count() > 0 && std::chrono::steady_clock::now() >= deadline)
+        outOfTime = true;
+    return outOfTime;
+}
+
 void Solver::Search(Grid grid)
 {
     int branch = -1;
-    if (found.size() >= 2 || !Probe(&grid, &branch))
+    if (found.size() >= 2 || !Probe(&grid, &branch) || outOfTime)
         return;
     if (Complete(grid)) {
         found.push_back(ToPicture(grid));
@@ -299,7 +309,7 @@ void Solver::Search(Grid grid)
         guess.cells[static_cast<size_t>(branch)] = value;
         if (Propagate(&guess, {branch / w, h + branch % w}))
             Search(std::move(guess));
-        if (found.size() >= 2)
+        if (found.size() >= 2 || outOfTime)
             return;
     }
 }
@@ -314,6 +324,8 @@ Result Solver::Solve(const Clues& puzzle)
     lineCache.clear();
     found.clear();
     nodes = 0;
+    outOfTime = false;
+    deadline = std::chrono::steady_clock::now() + timeLimit;
     Result result;
     // Rows and columns that disagree on the number of solid cells fit no grid; the search
     // would take long to find that out.
@@ -341,6 +353,10 @@ Result Solver::Solve(const Clues& puzzle)
     }
     Search(std::move(grid));
     result.searchNodes = nodes;
+    if (outOfTime && found.size() < 2) {
+        result.type = PuzzleClass::UNDECIDED;
+        return result;
+    }
     if (found.empty())
         return result;
     result.solution = found[0];
