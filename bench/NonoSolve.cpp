@@ -34,21 +34,15 @@ void SolveLine20(benchmark::State& state)
     };
     std::vector<Case> cases(1024);
     for (Case& c : cases) {
-        std::vector<bool> truth(20);
-        for (size_t i = 0; i < truth.size(); ++i)
-            truth[i] = random() % 100 < 50;
-        int run = 0;
-        for (size_t i = 0; i <= truth.size(); ++i) {
-            if (i < truth.size() && truth[i]) {
-                ++run;
-            } else if (run) {
-                c.clue.push_back(run);
-                run = 0;
-            }
-        }
-        for (bool solid : truth) {
+        std::string truth;
+        for (int i = 0; i < 20; ++i)
+            truth += random() % 100 < 50 ? '1' : '0';
+        nono::Clues clues;
+        nono::CluesFromPicture({truth}, &clues);
+        c.clue = clues.rows[0];
+        for (char solid : truth) {
             bool known = static_cast<int>(random() % 100) < state.range(0);
-            c.cells.push_back(!known ? nono::UNKNOWN : solid ? nono::SOLID : nono::HOLE);
+            c.cells.push_back(!known ? nono::UNKNOWN : solid == '1' ? nono::SOLID : nono::HOLE);
         }
     }
     long open = 0, settled = 0;

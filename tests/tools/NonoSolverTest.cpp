@@ -165,19 +165,14 @@ TEST(NonoSolver, LinesFixEveryCellAllTheirArrangementsShare)
         size_t n = 1 + random() % 12;
         // The clue of a random line, so that most lines have arrangements; the known cells
         // come from that line, or (in every fourth round) at random, which may contradict it.
-        std::string truth;
+        std::string truth, row;
         for (size_t i = 0; i < n; ++i)
             truth += random() % 2 ? '#' : '.';
-        Line clue;
-        int run = 0;
-        for (size_t i = 0; i <= n; ++i) {
-            if (i < n && truth[i] == '#') {
-                ++run;
-            } else if (run) {
-                clue.push_back(run);
-                run = 0;
-            }
-        }
+        for (char c : truth)
+            row += c == '#' ? '1' : '0';
+        Clues ofTruth;
+        ASSERT_TRUE(nono::CluesFromPicture({row}, &ofTruth));
+        const Line& clue = ofTruth.rows[0];
         bool anyValue = round % 4 == 0;
         unsigned knownShare = random() % 70;
         std::string known(n, '?');
