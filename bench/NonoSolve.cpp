@@ -23,6 +23,49 @@ void SolveBundled(benchmark::State& state, const nono::PuzzleEntry* puzzle)
     state.SetLabel(nono::ClassName(type));
 }
 
+// One line step on 20-cell lines: the clue of a random line, with the given percentage of
+// its cells known (taken from that line). "fixed" is the share of the open cells it settles.
+void SolveLine20(benchmark::State& state)
+{
+    std::mt19937 random(2027);
+    struct Case {
+        nono::Line clue;
+        std::vector<uint8_t> cells;
+    };
+    std::vector<Case> cases(1024);
+    for (Case& c : cases) {
+        std::string truth;
+        for (int i = 0; i < 20; ++i)
+            truth += random() % 100 < 50 ? '1' : '0';
+        nono::Clues clues;
+        nono::CluesFromPicture({truth}, &clues);
+        c.clue = clues.rows[0];
+        for (char solid : truth) {
+            bool known = static_cast<int>(random() % 100) < state.range(0);
+            c.cells.push_back(!known ? nono::UNKNOWN : solid == '1' ? nono::SOLID : nono::HOLE);
+        }
+    }
+    long open = 0, settled = 0;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> cells = c.cells;
+        nono::SolveLine(c.clue, &cells);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            open += c.cells[i] == nono::UNKNOWN;
+            settled += c.cells[i] == nono::UNKNOWN && cells[i] != nono::UNKNOWN;
+        }
+    }
+    size_t next = 0;
+    std::vector<uint8_t> cells;
+    for (auto _ : state) {
+        const Case& c = cases[next];
+        cells = c.cells;
+        benchmark::DoNotOptimize(nono::SolveLine(c.clue, &cells));
+        next = (next + 1) % cases.size();
+    }
+    state.counters["fixed"] = open ? static_cast<double>(settled) / static_cast<double>(open) : 0;
+}
+BENCHMARK(SolveLine20)->Arg(0)->Arg(30)->Arg(60);
+
 // Density in percent of solid cells.
 void SolveRandom20(benchmark::State& state)
 {

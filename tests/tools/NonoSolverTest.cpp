@@ -2,6 +2,7 @@
 // count of solutions by enumeration.
 #include "tools/nonocheck/NonoSolver.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -83,7 +84,7 @@ int CountSolutions(const Clues& clues, int limit)
     return count;
 }
 
-TEST(NonoSolver, SolvesLinesByLeftRightOverlap)
+TEST(NonoSolver, SolvesHandPickedLines)
 {
     struct Case {
         const char* what;
@@ -116,6 +117,87 @@ TEST(NonoSolver, SolvesLinesByLeftRightOverlap)
     }
 }
 
+// Every arrangement of the clue's runs over the line that agrees with the known cells, by
+// trying each pattern of the line's length; what they all share is what the line fixes.
+// Empty text: no arrangement fits.
+std::string FixedByEnumeration(const Line& clue, const std::string& known)
+{
+    size_t n = known.size();
+    unsigned solidKnown = 0, holeKnown = 0;
+    for (size_t i = 0; i < n; ++i) {
+        solidKnown |= unsigned(known[i] == '#') << i;
+        holeKnown |= unsigned(known[i] == '.') << i;
+    }
+    unsigned all = ~0u, any = 0; // bits solid in every arrangement, in some arrangement
+    bool found = false;
+    for (unsigned bits = 0; bits < (1u << n); ++bits) {
+        if ((bits & solidKnown) != solidKnown || (bits & holeKnown) != 0)
+            continue;
+        Line runs;
+        int run = 0;
+        for (size_t i = 0; i <= n; ++i) {
+            if (i < n && ((bits >> i) & 1)) {
+                ++run;
+            } else if (run) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+        if (runs != clue)
+            continue;
+        found = true;
+        all &= bits;
+        any |= bits;
+    }
+    if (!found)
+        return "";
+    std::string fixed;
+    for (size_t i = 0; i < n; ++i)
+        fixed += (all >> i) & 1 ? '#' : (any >> i) & 1 ? '?' : '.';
+    return fixed;
+}
+
+TEST(NonoSolver, LinesFixEveryCellAllTheirArrangementsShare)
+{
+    std::mt19937 random(57);
+    int contradictions = 0, narrowed = 0;
+    for (int round = 0; round < 4000; ++round) {
+        size_t n = 1 + random() % 12;
+        // The clue of a random line, so that most lines have arrangements; the known cells
+        // come from that line, or (in every fourth round) at random, which may contradict it.
+        std::string truth, row;
+        for (size_t i = 0; i < n; ++i)
+            truth += random() % 2 ? '#' : '.';
+        for (char c : truth)
+            row += c == '#' ? '1' : '0';
+        Clues ofTruth;
+        ASSERT_TRUE(nono::CluesFromPicture({row}, &ofTruth));
+        const Line& clue = ofTruth.rows[0];
+        bool anyValue = round % 4 == 0;
+        unsigned knownShare = random() % 70;
+        std::string known(n, '?');
+        for (size_t i = 0; i < n; ++i) {
+            if (random() % 100 < knownShare)
+                known[i] = anyValue ? (random() % 2 ? '#' : '.') : truth[i];
+        }
+        std::string expected = FixedByEnumeration(clue, known);
+        std::vector<uint8_t> cells = Cells(known);
+        bool ok = nono::SolveLine(clue, &cells);
+        std::string what = "clue of " + truth + " over " + known;
+        if (expected.empty()) {
+            EXPECT_FALSE(ok) << what;
+            ++contradictions;
+            continue;
+        }
+        ASSERT_TRUE(ok) << what;
+        EXPECT_EQ(Text(cells), expected) << what;
+        narrowed += expected != known;
+    }
+    // The table holds lines without arrangements and lines the clue narrows.
+    EXPECT_GT(contradictions, 100);
+    EXPECT_GT(narrowed, 1000);
+}
+
 TEST(NonoSolver, ClassesSmallPuzzles)
 {
     struct Case {
@@ -129,7 +211,7 @@ TEST(NonoSolver, ClassesSmallPuzzles)
          {},
          PuzzleClass::LINE_SOLVABLE},
         {"line solving stalls; probing settles the one picture",
-         {"10100", "10001", "00111", "01110", "01010"},
+         {"11001", "01110", "10100", "11110", "01101"},
          {},
          PuzzleClass::UNIQUE},
         {"two diagonals satisfy the same clues", {"10", "01"}, {}, PuzzleClass::MULTIPLE},
@@ -155,6 +237,7 @@ TEST(NonoSolver, ClassesSmallPuzzles)
         case PuzzleClass::UNIQUE: EXPECT_EQ(count, 1) << c.what; break;
         case PuzzleClass::MULTIPLE: EXPECT_GE(count, 2) << c.what; break;
         case PuzzleClass::CONTRADICTORY: EXPECT_EQ(count, 0) << c.what; break;
+        case PuzzleClass::UNDECIDED: ADD_FAILURE() << c.what; break;
         }
         if (count == 1) {
             EXPECT_EQ(result.solution, c.picture) << c.what;
@@ -200,6 +283,56 @@ TEST(NonoSolver, AgreesWithEnumerationOnRandomPictures)
     EXPECT_GT(seen[static_cast<int>(PuzzleClass::LINE_SOLVABLE)], 0);
     EXPECT_GT(seen[static_cast<int>(PuzzleClass::UNIQUE)], 0);
     EXPECT_GT(seen[static_cast<int>(PuzzleClass::MULTIPLE)], 0);
+}
+
+// A random 20 x 20 picture at 40 % solid cells: line solving barely opens it, and its clues
+// have many solutions, so the solver searches for a good while (over half a second).
+Clues HardRandomClues()
+{
+    std::mt19937 random(23);
+    Picture picture(20, std::string(20, '0'));
+    for (std::string& row : picture) {
+        for (char& c : row)
+            c = random() % 100 < 40 ? '1' : '0';
+    }
+    Clues clues;
+    EXPECT_TRUE(nono::CluesFromPicture(picture, &clues));
+    return clues;
+}
+
+TEST(NonoSolver, RefutesCluesWhoseTotalsDifferWithoutSearching)
+{
+    Clues clues = HardRandomClues();
+    // One solid cell fewer in the columns than in the rows: no grid can meet both.
+    for (Line& col : clues.cols) {
+        if (!col.empty() && col.back() > 1) {
+            --col.back();
+            break;
+        }
+    }
+    nono::Solver solver;
+    nono::Result result = solver.Solve(clues);
+    EXPECT_EQ(nono::ClassName(result.type), std::string("contradictory"));
+    EXPECT_EQ(result.searchNodes, 0);
+}
+
+TEST(NonoSolver, GivesUpUndecidedAtTheTimeLimit)
+{
+    nono::Solver solver;
+    solver.SetTimeLimit(std::chrono::milliseconds(1));
+    nono::Result result = solver.Solve(HardRandomClues());
+    EXPECT_EQ(nono::ClassName(result.type), std::string("undecided"));
+
+    // Line solving runs to its end whatever the limit: a puzzle it finishes is decided.
+    Clues diamond;
+    ASSERT_TRUE(nono::CluesFromPicture({"00100", "01110", "11111", "01110", "00100"}, &diamond));
+    EXPECT_EQ(nono::ClassName(solver.Solve(diamond).type), std::string("line-solvable"));
+
+    // A limit hit once does not carry over: the next puzzle's search runs to its end.
+    solver.SetTimeLimit(std::chrono::milliseconds(0));
+    Clues searched;
+    ASSERT_TRUE(nono::CluesFromPicture({"11001", "01110", "10100", "11110", "01101"}, &searched));
+    EXPECT_EQ(nono::ClassName(solver.Solve(searched).type), std::string("unique"));
 }
 
 TEST(NonoSolver, RejectsPicturesThatAreNotGrids)

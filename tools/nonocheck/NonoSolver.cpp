@@ -17,6 +17,7 @@ const char* ClassName(PuzzleClass c)
     case PuzzleClass::UNIQUE: return "unique";
     case PuzzleClass::MULTIPLE: return "multiple";
     case PuzzleClass::CONTRADICTORY: return "contradictory";
+    case PuzzleClass::UNDECIDED: return "undecided";
     }
     return "?";
 }
@@ -52,84 +53,95 @@ bool CluesFromPicture(const Picture& picture, Clues* clues)
 
 namespace {
 
-// The leftmost placement of the runs that agrees with the known cells: start[j] for run j.
-// False when no placement exists.
-bool Leftmost(const Line& clue, const std::vector<uint8_t>& cells, std::vector<int>* start)
-{
-    int n = static_cast<int>(cells.size());
-    int k = static_cast<int>(clue.size());
-    // fit[j * (n + 2) + i]: runs j.. can be placed in the cells i.. (i up to n + 1).
-    std::vector<char> fit(static_cast<size_t>((k + 1) * (n + 2)), 0);
-    auto at = [&](int j, int i) -> char& { return fit[static_cast<size_t>(j * (n + 2) + i)]; };
-    auto placeable = [&](int j, int i) {
-        int len = clue[static_cast<size_t>(j)];
-        if (i + len > n)
-            return false;
-        for (int c = i; c < i + len; ++c) {
-            if (cells[static_cast<size_t>(c)] == HOLE)
-                return false;
-        }
-        return i + len == n || cells[static_cast<size_t>(i + len)] != SOLID;
-    };
-    at(k, n) = at(k, n + 1) = 1;
-    for (int i = n - 1; i >= 0; --i)
-        at(k, i) = at(k, i + 1) && cells[static_cast<size_t>(i)] != SOLID;
-    for (int j = k - 1; j >= 0; --j) {
-        for (int i = n - 1; i >= 0; --i) {
-            int len = clue[static_cast<size_t>(j)];
-            bool skip = cells[static_cast<size_t>(i)] != SOLID && at(j, i + 1);
-            bool place = placeable(j, i) && at(j + 1, std::min(i + len + 1, n));
-            at(j, i) = skip || place;
-        }
-    }
-    if (!at(0, 0))
-        return false;
-    start->assign(static_cast<size_t>(k), 0);
-    int i = 0;
-    for (int j = 0; j < k; ++j) {
-        int len = clue[static_cast<size_t>(j)];
-        int p = i;
-        // fit(j, i) holds, so some start from i on works without leaving a solid cell behind.
-        while (!(placeable(j, p) && at(j + 1, std::min(p + len + 1, n))))
-            ++p;
-        (*start)[static_cast<size_t>(j)] = p;
-        i = p + len + 1;
-    }
-    return true;
-}
+struct LineTables {
+    std::vector<int> holes, cover;
+    std::vector<char> before, after, canHole;
+};
 
 } // namespace
 
 bool SolveLine(const Line& clue, std::vector<uint8_t>* cells)
 {
-    int n = static_cast<int>(cells->size());
+    const std::vector<uint8_t>& line = *cells;
+    int n = static_cast<int>(line.size());
     int k = static_cast<int>(clue.size());
-    std::vector<int> left, right;
-    if (!Leftmost(clue, *cells, &left))
+    auto cell = [&](int i) { return line[static_cast<size_t>(i)]; };
+    auto len = [&](int j) { return clue[static_cast<size_t>(j)]; };
+    // The tables live on between calls: the search solves lines by the million.
+    thread_local LineTables tables;
+    // holes[i]: known holes among the first i cells, so a run's cells are checked at once.
+    std::vector<int>& holes = tables.holes;
+    holes.assign(static_cast<size_t>(n + 1), 0);
+    for (int i = 0; i < n; ++i)
+        holes[static_cast<size_t>(i + 1)] = holes[static_cast<size_t>(i)] + (cell(i) == HOLE);
+    auto runFits = [&](int j, int s) {
+        int e = s + len(j);
+        return s >= 0 && e <= n && holes[static_cast<size_t>(e)] == holes[static_cast<size_t>(s)];
+    };
+    // before(j, i): runs 0..j-1 fit in the first i cells; after(j, i): runs j.. fit in the
+    // cells from i on. A run is followed (or preceded) by a hole unless it meets the line's end.
+    size_t stride = static_cast<size_t>(n + 2);
+    std::vector<char>& beforeTable = tables.before;
+    std::vector<char>& afterTable = tables.after;
+    beforeTable.assign(static_cast<size_t>(k + 1) * stride, 0);
+    afterTable.assign(beforeTable.size(), 0);
+    auto before = [&](int j, int i) -> char& { return beforeTable[static_cast<size_t>(j) * stride + static_cast<size_t>(i)]; };
+    auto after = [&](int j, int i) -> char& { return afterTable[static_cast<size_t>(j) * stride + static_cast<size_t>(i)]; };
+    for (int j = 0; j <= k; ++j) {
+        before(j, 0) = j == 0;
+        for (int i = 1; i <= n; ++i) {
+            bool hole = cell(i - 1) != SOLID && before(j, i - 1);
+            int s = j > 0 ? i - len(j - 1) : -1;
+            bool run = j > 0 && runFits(j - 1, s) &&
+                       (s == 0 ? j == 1 : cell(s - 1) != SOLID && before(j - 1, s - 1));
+            before(j, i) = hole || run;
+        }
+    }
+    for (int j = k; j >= 0; --j) {
+        after(j, n) = j == k;
+        for (int i = n - 1; i >= 0; --i) {
+            bool hole = cell(i) != SOLID && after(j, i + 1);
+            int e = j < k ? i + len(j) : n + 1;
+            bool run = j < k && runFits(j, i) && (e == n ? j + 1 == k : cell(e) != SOLID && after(j + 1, e + 1));
+            after(j, i) = hole || run;
+        }
+    }
+    if (!after(0, 0))
         return false;
-    Line reversedClue(clue.rbegin(), clue.rend());
-    std::vector<uint8_t> reversed(cells->rbegin(), cells->rend());
-    if (!Leftmost(reversedClue, reversed, &right))
-        return false;
-    std::reverse(right.begin(), right.end());
-    for (int j = 0; j < k; ++j)
-        right[static_cast<size_t>(j)] = n - right[static_cast<size_t>(j)] - clue[static_cast<size_t>(j)];
 
-    // A cell both placements leave in the same gap between runs is a hole in every
-    // solution; a cell one run covers in both is solid in every solution.
-    int endedLeft = 0, endedRight = 0;
+    // A cell is fixed when only one of its values occurs in the arrangements: it can be a
+    // hole with runs 0..j-1 before it and j.. after it; it can be solid where some run j has
+    // a start whose both sides fit. Runs' covers are summed as ranges.
+    std::vector<char>& canHole = tables.canHole;
+    std::vector<int>& cover = tables.cover;
+    canHole.assign(static_cast<size_t>(n), 0);
+    cover.assign(static_cast<size_t>(n + 1), 0);
     for (int i = 0; i < n; ++i) {
-        while (endedLeft < k && left[static_cast<size_t>(endedLeft)] + clue[static_cast<size_t>(endedLeft)] <= i)
-            ++endedLeft;
-        while (endedRight < k && right[static_cast<size_t>(endedRight)] + clue[static_cast<size_t>(endedRight)] <= i)
-            ++endedRight;
-        bool coveredLeft = endedLeft < k && left[static_cast<size_t>(endedLeft)] <= i;
-        bool coveredRight = endedRight < k && right[static_cast<size_t>(endedRight)] <= i;
-        uint8_t& cell = (*cells)[static_cast<size_t>(i)];
-        if (!coveredLeft && !coveredRight && endedLeft == endedRight)
-            cell = HOLE;
-        else if (coveredLeft && coveredRight && endedLeft == endedRight)
-            cell = SOLID;
+        if (cell(i) == SOLID)
+            continue;
+        for (int j = 0; j <= k && !canHole[static_cast<size_t>(i)]; ++j)
+            canHole[static_cast<size_t>(i)] = before(j, i) && after(j, i + 1);
+    }
+    for (int j = 0; j < k; ++j) {
+        for (int s = 0; s + len(j) <= n; ++s) {
+            int e = s + len(j);
+            if (!runFits(j, s))
+                continue;
+            bool left = s == 0 ? j == 0 : cell(s - 1) != SOLID && before(j, s - 1);
+            bool right = e == n ? j + 1 == k : cell(e) != SOLID && after(j + 1, e + 1);
+            if (left && right) {
+                ++cover[static_cast<size_t>(s)];
+                --cover[static_cast<size_t>(e)];
+            }
+        }
+    }
+    int covered = 0;
+    for (int i = 0; i < n; ++i) {
+        covered += cover[static_cast<size_t>(i)];
+        bool canSolid = covered > 0;
+        bool canBeHole = canHole[static_cast<size_t>(i)];
+        if (canSolid != canBeHole)
+            (*cells)[static_cast<size_t>(i)] = canSolid ? SOLID : HOLE;
     }
     return true;
 }
@@ -214,6 +226,8 @@ bool Solver::Probe(Grid* grid, int* branch)
         for (int c = 0; c < w * h; ++c) {
             if (grid->cells[static_cast<size_t>(c)] != UNKNOWN)
                 continue;
+            if (OutOfTime())
+                return false;
             int row = c / w, col = c % w;
             Grid solid = *grid, hole = *grid;
             solid.cells[static_cast<size_t>(c)] = SOLID;
@@ -272,10 +286,17 @@ Picture Solver::ToPicture(const Grid& grid)
     return picture;
 }
 
+bool Solver::OutOfTime()
+{
+    if (!outOfTime && timeLimit.count() > 0 && std::chrono::steady_clock::now() >= deadline)
+        outOfTime = true;
+    return outOfTime;
+}
+
 void Solver::Search(Grid grid)
 {
     int branch = -1;
-    if (found.size() >= 2 || !Probe(&grid, &branch))
+    if (found.size() >= 2 || !Probe(&grid, &branch) || outOfTime)
         return;
     if (Complete(grid)) {
         found.push_back(ToPicture(grid));
@@ -288,7 +309,7 @@ void Solver::Search(Grid grid)
         guess.cells[static_cast<size_t>(branch)] = value;
         if (Propagate(&guess, {branch / w, h + branch % w}))
             Search(std::move(guess));
-        if (found.size() >= 2)
+        if (found.size() >= 2 || outOfTime)
             return;
     }
 }
@@ -303,7 +324,21 @@ Result Solver::Solve(const Clues& puzzle)
     lineCache.clear();
     found.clear();
     nodes = 0;
+    outOfTime = false;
+    deadline = std::chrono::steady_clock::now() + timeLimit;
     Result result;
+    // Rows and columns that disagree on the number of solid cells fit no grid; the search
+    // would take long to find that out.
+    auto total = [](const std::vector<Line>& lines) {
+        long sum = 0;
+        for (const Line& line : lines) {
+            for (int run : line)
+                sum += run;
+        }
+        return sum;
+    };
+    if (total(clues.rows) != total(clues.cols))
+        return result;
     Grid grid;
     grid.height = static_cast<int>(puzzle.rows.size());
     grid.width = static_cast<int>(puzzle.cols.size());
@@ -318,6 +353,10 @@ Result Solver::Solve(const Clues& puzzle)
     }
     Search(std::move(grid));
     result.searchNodes = nodes;
+    if (outOfTime && found.size() < 2) {
+        result.type = PuzzleClass::UNDECIDED;
+        return result;
+    }
     if (found.empty())
         return result;
     result.solution = found[0];

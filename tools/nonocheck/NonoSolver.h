@@ -1,8 +1,11 @@
 #pragma once
 // A solver for the picture-logic puzzles: it classes a puzzle given by its clues as
-// line-solvable (line solving alone finishes it), unique, multiple or contradictory.
-// Line solving is left-right overlap with a cache of solved lines; what it leaves open is
-// narrowed by probing single cells and then searched until a second solution turns up.
+// line-solvable (line solving alone finishes it), unique, multiple or contradictory, or
+// undecided when its search outruns the time limit.
+// Line solving fixes every cell on which all arrangements of a line's runs agree (counted
+// over positions and runs from both ends), with a cache of solved lines; what it leaves open
+// is narrowed by probing single cells and then searched until a second solution turns up.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -12,7 +15,7 @@ namespace nono {
 
 enum Cell : uint8_t { UNKNOWN = 0, SOLID = 1, HOLE = 2 };
 
-enum class PuzzleClass { LINE_SOLVABLE, UNIQUE, MULTIPLE, CONTRADICTORY };
+enum class PuzzleClass { LINE_SOLVABLE, UNIQUE, MULTIPLE, CONTRADICTORY, UNDECIDED };
 const char* ClassName(PuzzleClass c);
 
 using Line = std::vector<int>; // run lengths, in order; empty for a line without solid cells
@@ -31,7 +34,7 @@ bool CluesFromPicture(const Picture& picture, Clues* clues);
 
 struct Result {
     PuzzleClass type = PuzzleClass::CONTRADICTORY;
-    Picture solution;           // the first solution found (empty when contradictory)
+    Picture solution;           // the first solution found (empty when contradictory or undecided)
     Picture other;              // a second solution (only when multiple)
     std::vector<int> ambiguous; // cells (row * width + column) where the two solutions differ
     long searchNodes = 0;       // guesses the search made
@@ -44,6 +47,9 @@ bool SolveLine(const Line& clue, std::vector<uint8_t>* cells);
 class Solver {
 public:
     Result Solve(const Clues& clues);
+    // Probing and search stop at this much time after Solve starts, and the result is
+    // undecided; zero (the default) lets them run to the end. Line solving alone always ends.
+    void SetTimeLimit(std::chrono::steady_clock::duration limit) { timeLimit = limit; }
 
 private:
     struct Grid {
@@ -57,7 +63,11 @@ private:
     std::unordered_map<std::string, std::string> lineCache;
     std::vector<Picture> found;
     long nodes = 0;
+    std::chrono::steady_clock::duration timeLimit{};
+    std::chrono::steady_clock::time_point deadline;
+    bool outOfTime = false;
 
+    bool OutOfTime();
     bool Propagate(Grid* grid, std::vector<int> dirty);
     bool PropagateAll(Grid* grid);
     // Probing: settles cells whose one value contradicts, or on which both values agree;

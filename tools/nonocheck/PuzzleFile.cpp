@@ -64,6 +64,8 @@ std::string CheckShape(const PuzzleEntry& puzzle)
 
 std::string Verdict(const PuzzleEntry& puzzle, const Result& result)
 {
+    if (result.type == PuzzleClass::UNDECIDED)
+        return "undecided within the time limit";
     bool single = result.type == PuzzleClass::LINE_SOLVABLE || result.type == PuzzleClass::UNIQUE;
     if (!single)
         return std::string("not unique: ") + ClassName(result.type);

@@ -1,19 +1,21 @@
 // nonocheck: classes every puzzle of a puzzle file (line-solvable, unique, multiple,
 // contradictory) and prints the time each took. With --strict it fails unless every puzzle
 // has a square grid of a game size with an art grid of the same size and a single
-// solution, and those of the first main set are line-solvable.
+// solution, and those of the first main set are line-solvable. A puzzle whose search outruns
+// the time limit (--time-limit SECONDS, 10 by default) is undecided, which fails too.
 #include "tools/nonocheck/NonoSolver.h"
 #include "tools/nonocheck/PuzzleFile.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: nonocheck [--strict] PUZZLES.xml\n");
+    std::fprintf(stderr, "usage: nonocheck [--strict] [--time-limit SECONDS] PUZZLES.xml\n");
     return 2;
 }
 
@@ -22,14 +24,21 @@ int Usage()
 int main(int argc, char** argv)
 {
     bool strict = false;
+    double limitSeconds = 10;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--strict") == 0)
+        if (std::strcmp(argv[i], "--strict") == 0) {
             strict = true;
-        else if (argv[i][0] == '-' || path)
+        } else if (std::strcmp(argv[i], "--time-limit") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            limitSeconds = std::strtod(argv[++i], &end);
+            if (*end || !(limitSeconds > 0 && limitSeconds <= 86400))
+                return Usage();
+        } else if (argv[i][0] == '-' || path) {
             return Usage();
-        else
+        } else {
             path = argv[i];
+        }
     }
     if (!path)
         return Usage();
@@ -43,6 +52,8 @@ int main(int argc, char** argv)
     int failures = 0;
     double slowest = 0;
     nono::Solver solver;
+    solver.SetTimeLimit(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(limitSeconds)));
     for (const nono::PuzzleEntry& puzzle : puzzles) {
         std::string label = nono::PuzzleLabel(puzzle);
         std::string problem = nono::CheckShape(puzzle);

@@ -20,6 +20,7 @@
 #include "tools/puzzlegen/Preview.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -110,6 +111,8 @@ Made MakeOne(const Spec& spec, const std::string& folder, const Palette& palette
         return made;
     }
     nono::Solver solver;
+    // A picture whose clues take the solver this long is not one a player can reason out.
+    solver.SetTimeLimit(std::chrono::seconds(10));
     bool first = true;
     for (int step = 0; step <= 8; ++step) {
         for (int sign : {1, -1}) {
