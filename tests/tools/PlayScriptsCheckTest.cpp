@@ -4,7 +4,8 @@
 // bound, the trails at their targets; the burst signals "explode"; the pages lay their
 // scenery; the introduction runs the play screen's commands and clears its stand-in
 // pictures; the panels add both buttons; the tutorials open only cells the puzzle's solution
-// has for the tool and leave the picture for the player to finish. Every picture, sound, font
+// has for the tool, leave the picture for the player to finish, and keep their notes off the
+// clues and the cells they speak of. Every picture, sound, font
 // and text the scripts name, literally or through their variables, is in the content.
 #include "engine/AnimationStats.h"
 #include "engine/Constants.h"
@@ -14,7 +15,6 @@
 #include "engine/script/InterpreterMenu.h"
 #include "engine/script/ScriptText.h"
 #include "engine/widgets/AnimationWidget.h"
-#include "framework/PakFile.h"
 #include "framework/PakInterface.h"
 #include "framework/Random.h"
 #include "framework/StringUtils.h"
@@ -26,6 +26,7 @@
 #include "graphics/Image.h"
 #include "tests/graphics/fonts/FontTestSupport.h"
 #include "tests/support/ContentEntries.h"
+#include "tests/tools/PlayLayout.h"
 #include "widgets/HyperlinkWidget.h"
 #include "widgets/PassiveWidget.h"
 #include "widgets/WidgetManager.h"
@@ -55,30 +56,7 @@ constexpr auto kWaitNumbers = static_cast<AnimatorWaitState>(13);
 
 std::string Narrow(const std::wstring& text) { return WStringToString(text); }
 
-// A picture of the catalogue's size, whatever its pixels.
-Image* Placeholder(int width, int height, int cols, int rows)
-{
-    auto* image = new Image(false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF808080);
-    image->SetBits(pixels.data(), width, height, false);
-    image->numCols = cols;
-    image->numRows = rows;
-    return image;
-}
-
-// The size in a PNG file's header; 1 x 1 when it cannot be read (the content check says why).
-std::pair<int, int> PngSize(const std::string& path)
-{
-    unsigned char head[24] = {};
-    PakFile* file = PakFOpen((path + ".png").c_str(), "rb");
-    const int got = file ? PakFRead(head, 1, sizeof(head), file) : 0;
-    if (file)
-        PakFClose(file);
-    auto be32 = [&](int at) { return int(head[at]) << 24 | int(head[at + 1]) << 16 | int(head[at + 2]) << 8 | int(head[at + 3]); };
-    if (got < 24 || be32(16) <= 0 || be32(20) <= 0)
-        return {1, 1};
-    return {be32(16), be32(20)};
-}
+using contentcheck::Placeholder;
 
 // The listener of the script widgets: what each host id told it.
 class Stage : public PassiveWidget {
@@ -123,17 +101,11 @@ protected:
         ASSERT_TRUE(pak.AddArchive(OVL_MAIN_PAK_PATH));
         app = std::make_unique<ZarnAppBase>();
         app->widgetManager->AddWidget(&stage);
+        contentcheck::LoadPicturePlaceholders();
         int sound = 0, music = 0;
         for (const Entry& e : contentcheck::ReadEntries("assets.xml")) {
             const std::wstring name = e.Get(L"name");
-            if (e.element == L"image") {
-                const auto [w, h] = PngSize(e.AssetPath());
-                const int cols = e.attributes.count(L"cols") ? std::stoi(e.Get(L"cols")) : 1;
-                const int rows = e.attributes.count(L"rows") ? std::stoi(e.Get(L"rows")) : 1;
-                Image* image = Placeholder(w, h, cols, rows);
-                image->wideName = name;
-                gImages.Set(name, image);
-            } else if (e.element == L"sound") {
+            if (e.element == L"sound") {
                 gSounds.Set(name, sound++);
             } else if (e.element == L"music") {
                 gMusic.Set(name, music++);
@@ -657,17 +629,60 @@ TEST_F(PlayScripts, ResultPanelsSheetRestsInItsPlaceAtAnyFrameRate)
 }
 
 // The tutorial grid's side, as far as the scripts see it: the cells opened for each tool
-// (counting from 1), the cells played, and the notes.
+// (counting from 1), the cells played, the lit lines, the notes and where they stand.
 struct TutorialBoard {
+    using Box = contentcheck::Box;
     CellColumns solution;
     CellColumns revealed, allowed;
+    contentcheck::GridLayout grid; // on the play screen
     int openCount = 0;
     bool revealAll = false;
     bool withShovel = true;
     bool popupOpen = false, awaitingOk = false, awaitingTiles = false;
     int popups = 0;
     std::set<std::wstring> links;
+    std::vector<Box> linkBoxes;
+    std::set<std::pair<int, int>> lit; // (0 column or 1 row, line from 0)
+    std::set<DynamicWidget*> notes;
+    Box note;
+    std::string noteText;
     std::vector<std::string> faults;
+
+    // A note is read with the grid beside it: it leaves uncovered the clue numbers, the cells
+    // open to play, the lines whose numbers are lit, and the script's pictures and links.
+    void CheckNoteIsClear(Animator& script)
+    {
+        std::vector<std::pair<std::string, Box>> shown{{"the column clues", grid.columnClues},
+                                                       {"the row clues", grid.rowClues}};
+        for (int x = 0; x < N(); ++x)
+            for (int y = 0; y < N(); ++y)
+                if (allowed[x][y])
+                    shown.push_back({"the open cell (" + std::to_string(x + 1) + "," + std::to_string(y + 1) + ")",
+                                     grid.Cell(x, y)});
+        for (const auto& [kind, line] : lit)
+            shown.push_back({std::string(kind == 0 ? "the lit column " : "the lit row ") + std::to_string(line + 1),
+                             kind == 0 ? grid.Cell(line, 0).Joined(grid.Cell(line, N() - 1))
+                                       : grid.Cell(0, line).Joined(grid.Cell(N() - 1, line))});
+        for (const Box& link : linkBoxes)
+            shown.push_back({"the link", link});
+        // The script's pictures bob and sway a few pixels about their place.
+        for (const auto& [id, entry] : script.objectsById) {
+            DynamicWidget* object = entry.first;
+            if (!object || notes.count(object) || !object->image || !object->visible || object->opacity < 0.5f)
+                continue;
+            const Box at = contentcheck::BoxOf(object->x, object->y, object->width, object->height);
+            shown.push_back({"the picture " + Narrow(entry.second), {at.x0 - 6, at.y0 - 6, at.x1 + 6, at.y1 + 6}});
+        }
+        if (!note.Within({0, 0, 800, 600}))
+            Fault("the note " + noteText + " at " + note.Text() + " leaves the screen");
+        std::vector<std::string> covered;
+        for (const auto& [what, box] : shown)
+            if (note.Meets(box))
+                covered.push_back(what + " at " + box.Text());
+        if (!covered.empty())
+            Fault("the note " + noteText + " at " + note.Text() + " covers " + covered.front() +
+                  (covered.size() > 1 ? " and " + std::to_string(covered.size() - 1) + " more" : ""));
+    }
 
     int N() const { return static_cast<int>(solution.size()); }
     int HiddenSolid() const
@@ -738,6 +753,8 @@ struct TutorialBoard {
     }
 };
 
+// Each tutorial run as the player follows it; its notes, as each is read, stand where the
+// grid's clue numbers and the cells and lines the note speaks of stay in sight.
 TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePictureUnfinished)
 {
     const int tutorials = GetIntConstant(L"tutorials");
@@ -752,14 +769,20 @@ TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePic
         TutorialBoard board;
         board.solution = gPuzzles[0][0][puzzle].solution;
         board.revealed = board.allowed = CellColumns(board.N(), std::vector<int32_t>(board.N(), 0));
+        board.grid = contentcheck::LayOutGrid(0, 0, puzzle);
         board.withShovel = puzzle >= withoutShovel;
         ScriptMenu* tutorial = Show(script, [&](ScriptMenu& m, AnimationStatement& s) {
             const std::wstring& word = s.command;
             if (word == L"popup") {
                 if (board.popupOpen)
                     board.Fault("a note opens over another");
-                if (!BuildText(m, 0, 80))
-                    board.Fault("a note without its text, font or frame: " + Narrow(m.GetText(L"text")));
+                DynamicWidget* note = BuildText(m, 0, 80);
+                board.noteText = Narrow(m.GetText(L"text"));
+                if (!note)
+                    board.Fault("a note without its text, font or frame: " + board.noteText);
+                else
+                    board.note = contentcheck::BoxOf(note->x, note->y, note->width, note->height);
+                board.notes.insert(note);
                 board.popupOpen = true;
                 ++board.popups;
             } else if (word == L"ok") {
@@ -782,9 +805,14 @@ TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePic
             } else if (word == L"set") {
                 board.revealAll = m.GetText(L"reveal-mode") == L"all";
             } else if (word == L"highlight" || word == L"unhighlight") {
-                const int line = m.GetText(L"col").empty() ? m.GetInt(L"row") : m.GetInt(L"col");
+                const int kind = m.GetText(L"col").empty() ? 1 : 0;
+                const int line = kind == 1 ? m.GetInt(L"row") : m.GetInt(L"col");
                 if (line < 1 || line > board.N())
                     board.Fault(Narrow(word) + " of a line off the grid");
+                else if (word == L"highlight")
+                    board.lit.insert({kind, line - 1});
+                else
+                    board.lit.erase({kind, line - 1});
             } else if (word == L"add-link") {
                 EXPECT_FALSE(GetLocalizedText(m.GetText(L"text")).empty());
                 EXPECT_NE(m.GetFont(L"font"), nullptr);
@@ -799,6 +827,7 @@ TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePic
                 if (link.x < 0 || link.y < 0 || link.x + link.width > 800 || link.y + link.height > 600)
                     board.Fault("the link " + Narrow(m.GetText(L"id")) + " leaves the screen");
                 board.links.insert(m.GetText(L"id"));
+                board.linkBoxes.push_back(contentcheck::BoxOf(link.x, link.y, link.width, link.height));
             } else if (word == L"remove-link") {
                 if (!board.links.erase(m.GetText(L"id")))
                     board.Fault("removes a link it never added");
@@ -811,9 +840,13 @@ TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePic
             return 2;
         });
         Open(tutorial);
+        int reading = 0;
         const int steps = StepUntil([&] {
-            if (tutorial->waitState == kWaitTutorial && board.awaitingOk) {
-                board.awaitingOk = board.popupOpen = false; // the note's button
+            // The note is read for a while, as the pictures it speaks of come up; then its button.
+            if (tutorial->waitState == kWaitTutorial && board.awaitingOk && ++reading == 60) {
+                reading = 0;
+                board.CheckNoteIsClear(*tutorial);
+                board.awaitingOk = board.popupOpen = false;
                 tutorial->Execute(true);
             } else if (tutorial->waitState == kWaitTutorial && board.awaitingTiles) {
                 board.awaitingTiles = false;
