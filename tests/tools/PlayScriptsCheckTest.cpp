@@ -578,54 +578,100 @@ TEST_F(PlayScripts, ResultPanelsAddBothButtonsOnTheScreen)
 
 // The game runs one, two or three updates before it moves its widgets, as the frame rate
 // gives: the result panels' sheet comes to rest where "panel_open" sends it at each rate,
-// with the title on its ribbon, where a decay that barely covered the way left it short; and
-// the seal leaves the solved picture and the title showing.
+// with the title on its ribbon, where a decay that barely covered the way left it short. The
+// solved picture, brought from the grid of each size where the play screen has it, settles
+// below the rule under the title and above the puzzle's name; the seal leaves the picture, the
+// ribbon and the rule showing.
 TEST_F(PlayScripts, ResultPanelsSheetRestsInItsPlaceAtAnyFrameRate)
 {
+    using contentcheck::Box;
     float target = -1;
     for (const AnimationStatement& s : gAnimationDefinitions[L"panel_open"].statements)
         if (s.command == L"move" && s.attributes.count(L"id") && s.attributes.at(L"id") == L"sheet")
             target = std::stof(s.attributes.at(L"y"));
     ASSERT_GE(target, 0.0f) << "panel_open moves no sheet";
+    // One bundled puzzle of each grid size, laid out as the play screen has it.
+    std::map<int, contentcheck::GridLayout> grids;
+    for (size_t mode = 0; mode < gPuzzles.size(); ++mode)
+        for (size_t set = 0; set < gPuzzles[mode].size(); ++set)
+            for (size_t puzzle = 0; puzzle < gPuzzles[mode][set].size(); ++puzzle)
+                if (!grids.count(static_cast<int>(gPuzzles[mode][set][puzzle].solution.size())))
+                    grids[static_cast<int>(gPuzzles[mode][set][puzzle].solution.size())] =
+                        contentcheck::LayOutGrid(int(mode), int(set), int(puzzle));
+    ASSERT_FALSE(grids.empty());
+    // Where the dialog's picture (content-src/images/ui/Dialog.svg) has the title's ribbon with
+    // its folded ends, and the flourish ruled under it, from the sheet's top left.
+    const Box ribbon{56, 28, 424, 84}, rule{130, 91, 350, 105};
+    auto onSheet = [](const Box& b, const DynamicWidget& sheet) {
+        const int x = static_cast<int>(sheet.x), y = static_cast<int>(sheet.y);
+        return Box{b.x0 + x, b.y0 + y, b.x1 + x, b.y1 + y};
+    };
+    auto shown = [](const DynamicWidget& w) { // scaled about its middle
+        const double cx = w.x + w.width / 2.0, cy = w.y + w.height / 2.0;
+        const double hw = w.width * w.scaleX / 2, hh = w.height * w.scaleY / 2;
+        return Box{static_cast<int>(std::floor(cx - hw)), static_cast<int>(std::floor(cy - hh)),
+                   static_cast<int>(std::ceil(cx + hw)), static_cast<int>(std::ceil(cy + hh))};
+    };
     for (const wchar_t* panel : {L"level_complete", L"level_complete_first", L"level_complete_extra", L"level_fail"})
-        for (int updates = 1; updates <= 3; ++updates) {
-            SCOPED_TRACE(Narrow(panel) + ", " + std::to_string(updates) + " updates a frame");
-            ScriptMenu* menu =
-                Show(panel, [](ScriptMenu&, AnimationStatement& s) { return s.command == L"add-button" ? 2 : 0; },
-                     {{L"puzzle_name", L"Cat"}, {L"puzzle_info", L"Cat"}});
-            auto* art = new DynamicWidget(209, 209, Placeholder(345, 345, 1, 1), 1.0f);
-            art->ownsImage = true;
-            menu->RegisterObject(L"art", art);
-            Open(menu);
-            DynamicWidget* sheet = nullptr;
-            for (int frame = 0; frame < kBound && !(menu->IsIdle() && sheet && !sheet->IsAnimating()); ++frame) {
-                for (int n = 0; n < updates; ++n)
-                    app->widgetManager->UpdateTick();
-                app->widgetManager->UpdateFrameFraction(static_cast<float>(updates));
-                sheet = menu->FindObjectByName(L"sheet");
-            }
-            ASSERT_NE(sheet, nullptr);
-            EXPECT_FALSE(sheet->IsAnimating());
-            EXPECT_NEAR(sheet->y, target, 0.5f);
-            // The seal is stamped at the picture's corner, not over the picture.
-            DynamicWidget* seal = menu->FindObjectByName(L"seal");
-            if (seal && std::wstring(panel) != L"level_fail") {
-                const double half = art->width * art->scaleX / 2;
-                const double cx = art->x + art->width / 2.0, cy = art->y + art->height / 2.0;
-                const double w = std::min<double>(cx + half, seal->x + seal->width) - std::max<double>(cx - half, seal->x);
-                const double h = std::min<double>(cy + half, seal->y + seal->height) - std::max<double>(cy - half, seal->y);
-                EXPECT_LE(std::max(w, 0.0) * std::max(h, 0.0), 0.05 * 4 * half * half) << "the seal hides the picture";
-                // Nor over the title on the ribbon.
+        for (const auto& [n, grid] : grids)
+            for (int updates = 1; updates <= 3; ++updates) {
+                SCOPED_TRACE(Narrow(panel) + ", a grid of " + std::to_string(n) + ", " + std::to_string(updates) +
+                             " updates a frame");
+                const bool solved = std::wstring(panel) != L"level_fail";
+                ScriptMenu* menu =
+                    Show(panel, [](ScriptMenu&, AnimationStatement& s) { return s.command == L"add-button" ? 2 : 0; },
+                         {{L"puzzle_name", L"Cat"}, {L"puzzle_info", L"Cat"}});
+                DynamicWidget* art = nullptr;
+                if (solved) {
+                    art = new DynamicWidget(grid.cells.x0, grid.cells.y0,
+                                            Placeholder(grid.cells.x1 - grid.cells.x0, grid.cells.y1 - grid.cells.y0, 1, 1),
+                                            1.0f);
+                    art->ownsImage = true;
+                    menu->RegisterObject(L"art", art);
+                }
+                Open(menu);
+                DynamicWidget* sheet = nullptr;
+                DynamicWidget* seal = nullptr;
+                auto resting = [&] {
+                    return menu->IsIdle() && sheet && !sheet->IsAnimating() && (!art || !art->IsAnimating()) &&
+                           (!seal || !seal->IsAnimating());
+                };
+                for (int frame = 0; frame < kBound && !resting(); ++frame) {
+                    for (int k = 0; k < updates; ++k)
+                        app->widgetManager->UpdateTick();
+                    app->widgetManager->UpdateFrameFraction(static_cast<float>(updates));
+                    sheet = menu->FindObjectByName(L"sheet");
+                    seal = menu->FindObjectByName(L"seal");
+                }
+                ASSERT_NE(sheet, nullptr);
+                EXPECT_FALSE(sheet->IsAnimating());
+                EXPECT_NEAR(sheet->y, target, 0.5f);
                 DynamicWidget* title = menu->FindObjectByName(L"title");
                 ASSERT_NE(title, nullptr);
-                const bool apart = seal->x >= title->x + title->width || title->x >= seal->x + seal->width ||
-                                   seal->y >= title->y + title->height || title->y >= seal->y + seal->height;
-                EXPECT_TRUE(apart) << "the seal lies over the title: seal " << seal->x << "," << seal->y << " "
-                                   << seal->width << "x" << seal->height << ", title " << title->x << "," << title->y
-                                   << " " << title->width << "x" << title->height;
+                if (art) {
+                    EXPECT_FALSE(art->IsAnimating());
+                    const Box picture = shown(*art);
+                    EXPECT_FALSE(picture.Meets(onSheet(rule, *sheet), 4))
+                        << "the picture at " << picture.Text() << " covers the rule under the title";
+                    if (DynamicWidget* name = menu->FindObjectByName(L"name")) {
+                        EXPECT_FALSE(picture.Meets(shown(*name), 4))
+                            << "the picture at " << picture.Text() << " covers the name at " << shown(*name).Text();
+                    }
+                    if (seal) {
+                        EXPECT_FALSE(shown(*seal).Meets(picture, 4))
+                            << "the seal at " << shown(*seal).Text() << " hides the picture at " << picture.Text();
+                    }
+                }
+                if (seal) {
+                    EXPECT_FALSE(seal->IsAnimating());
+                    const Box stamp = shown(*seal);
+                    EXPECT_FALSE(stamp.Meets(shown(*title))) << "the seal at " << stamp.Text() << " lies over the title";
+                    EXPECT_FALSE(stamp.Meets(onSheet(ribbon, *sheet)))
+                        << "the seal at " << stamp.Text() << " lies on the ribbon";
+                    EXPECT_FALSE(stamp.Meets(onSheet(rule, *sheet))) << "the seal at " << stamp.Text() << " lies on the rule";
+                }
+                app->widgetManager->RemoveWidget(menu);
             }
-            app->widgetManager->RemoveWidget(menu);
-        }
 }
 
 // The tutorial grid's side, as far as the scripts see it: the cells opened for each tool
