@@ -13,6 +13,8 @@ import importlib.util
 import math
 import os
 
+from PIL import ImageFont
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.join(HERE, "..", "content-src", "images")
 
@@ -973,6 +975,20 @@ VIGNETTES = {
 """),
 }
 MEDAL = 132
+# The medallion's name ribbon: its flat middle (the folds lie beyond it) and the face and
+# largest size of the name, which shrinks until it fits the middle with room either side.
+RIBBON_X0, RIBBON_X1 = 14, 118
+RIBBON_ROOM = 5
+RIBBON_FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-Bold.ttf"
+RIBBON_SIZE = 12.0
+
+
+def ribbon_font_size(title):
+    """The name's size on the ribbon: the largest up to RIBBON_SIZE at which it, with its
+    2-pixel outline, fits between the folds."""
+    room = RIBBON_X1 - RIBBON_X0 - 2 * RIBBON_ROOM - 2
+    at_100 = ImageFont.truetype(RIBBON_FACE, 100).getlength(title)
+    return min(RIBBON_SIZE, math.floor(room * 100.0 / at_100 * 10) / 10.0)
 
 
 def medallion(name, look, state):
@@ -992,6 +1008,7 @@ def medallion(name, look, state):
     else:
         title, sky, inside = look
     glow = '<circle cx="66" cy="60" r="63" fill="#f5c960"/>'
+    fs = ribbon_font_size(title)
     content = """    <g filter="url(#shadow)">
       <circle cx="66" cy="60" r="58" fill="url(#rim)" stroke="{ink}" stroke-width="2.4"/>
     </g>
@@ -1001,11 +1018,12 @@ def medallion(name, look, state):
     </g>
     <circle cx="66" cy="60" r="53" fill="none" stroke="{ink}" stroke-width="1.8"/>
     <circle cx="66" cy="60" r="56" fill="none" stroke="#fff0b8" stroke-width="1" stroke-opacity="0.7"/>
-    <path d="M10 104 H122 L116 114 L122 124 H10 L16 114 Z" fill="#123b3e" stroke="{ink}" stroke-width="1.4"/>
-    <path d="M20 100 H112 V122 H20 Z" fill="url(#ribbon)" stroke="{ink}" stroke-width="1.4"/>
-    <text x="66" y="115.5" text-anchor="middle" font-family="DejaVu Serif Condensed" font-weight="bold" font-size="{fs}"
+    <path d="M{f0} 104 H{f1} L{n1} 114 L{f1} 124 H{f0} L{n0} 114 Z" fill="#123b3e" stroke="{ink}" stroke-width="1.4"/>
+    <path d="M{r0} 100 H{r1} V122 H{r0} Z" fill="url(#ribbon)" stroke="{ink}" stroke-width="1.4"/>
+    <text x="66" y="{base}" text-anchor="middle" font-family="DejaVu Serif Condensed" font-weight="bold" font-size="{fs}"
           fill="#fff6e0" stroke="{ink}" stroke-width="2" paint-order="stroke">{title}</text>
-""".format(ink=INK, inside=inside, title=title, fs=12 if len(title) < 16 else 10.5)
+""".format(ink=INK, inside=inside, title=title, fs=fs, base=111 + fs * 0.375, r0=RIBBON_X0, r1=RIBBON_X1,
+           f0=RIBBON_X0 - 10, f1=RIBBON_X1 + 10, n0=RIBBON_X0 - 4, n1=RIBBON_X1 + 4)
     defs = ('    <clipPath id="disc"><circle cx="66" cy="60" r="53"/></clipPath>\n'
             + linear("sky", [(0, sky[0]), (1, sky[1])])
             + linear("fog", [(0, "#d8d1c4"), (1, "#b9b1a3")])
