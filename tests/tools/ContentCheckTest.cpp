@@ -767,8 +767,10 @@ const std::vector<TextUse>& GameTextUses()
         {L"player_select_ok", {}}, {L"player_select_cancel", {}}, {L"player_select_delete", {}},
         {L"player_select_play", {}}, {L"delete_title", {}}, {L"delete_text", {L"Wenna"}},
         {L"delete_confirm", {}}, {L"delete_cancel", {}},
-        // Credits (hours, minutes) and the extra sets (set number; grid size twice; puzzles).
+        // Credits (hours, minutes) and the extra sets (set number; grid size twice, or the
+        // smallest and the largest twice each; puzzles).
         {L"elapsed_time", {1, 5}}, {L"extra_set_number", {2}}, {L"extra_set_dim", {15, 15}},
+        {L"extra_set_dims", {15, 15, 20, 20}},
         {L"extra_set_num_puzzles", {5}}, {L"extra_sets_quit", {}},
         // Puzzle selection (the puzzle's label).
         {L"puzzle_select_set", {}}, {L"puzzle_select_quit", {}}, {L"unsolved_puzzle_preview", {}},
