@@ -7,7 +7,8 @@ the colour that fonts.xml gives the font. A font may have, under its fill:
   - an outline: the glyphs widened by a round pen, drawn in a fixed colour whatever the
     text colour (colour multiplier 0, the colour added), with the text's alpha;
   - a shadow: the glyphs softened and shifted down-right, in a fixed colour and alpha.
-Advances and kerning pairs come from the face.
+Advances and kerning pairs come from the face; an outlined font's advances take in the
+outline's width, and kerning keeps apart the outlines of neighbours that would still touch.
 
 The outputs go to content/fonts/ and are committed; the build does not run this. Usage:
     tools/make-font.py [font name ...]     (default: every font)
@@ -94,17 +95,54 @@ def fmt(v):
     return text if text else "0"
 
 
+# The characters whose neighbours' outlines are kerned apart where they would still touch
+# (the advances make room for one pen's width of the two outlines); the double quote and the
+# backslash stay out, as kerning pairs are written as quoted texts.
+SEPARATED = [chr(c) for c in range(33, 127) if chr(c) not in "\"\\"]
+
+
+def meet(a, xa, b, xb):
+    """Whether two outline cells of one height, at xa and xb, overlap where both are solid."""
+    lo, hi = max(xa, xb), min(xa + a.shape[1], xb + b.shape[1])
+    if lo >= hi:
+        return False
+    return bool(np.any((a[:, lo - xa:hi - xa] > 128) & (b[:, lo - xb:hi - xb] > 128)))
+
+
+def separate(glyphs, outline_cells, pen, kerning):
+    """Widens the kerning of every pair of SEPARATED characters whose outlines would overlap
+    where both are solid, until they do not."""
+    cells = {g["ch"]: (g, np.asarray(c, dtype=np.uint8)) for g, c in zip(glyphs, outline_cells) if c is not None}
+    for first in SEPARATED:
+        for second in SEPARATED:
+            if first not in cells or second not in cells:
+                continue
+            (ga, a), (gb, b) = cells[first], cells[second]
+            pair = first + second
+            start = ga["advance"] + kerning.get(pair, 0)
+            extra = 0
+            while extra < 2 * pen + 8 and meet(a, ga["left"] - pen, b, start + extra + gb["left"] - pen):
+                extra += 1
+            if extra:
+                kerning[pair] = kerning.get(pair, 0) + extra
+
+
 def make(name, spec):
     font = ImageFont.truetype(DEJAVU + spec["face"], spec["size"], layout_engine=ImageFont.Layout.RAQM)
     ascent, descent = font.getmetrics()
     line = ascent + descent
     chars = [c for c in CHARS if font.getmask(c).getbbox() is not None or c == " "]
 
+    # An outline widens every letter by its pen on both sides. Each advance takes in the
+    # outline's width (the space too, so words part alike) and the letter moves over by half
+    # of it, so a line of text stands as evenly about its place as before; pairs whose
+    # outlines still run into each other are kerned apart below.
+    pen = spec["outline"][0] if spec["outline"] else 0
     glyphs = []
     for ch in chars:
         x0, w, mask = glyph_mask(font, ch, line)
-        glyphs.append({"ch": ch, "left": x0, "w": w, "mask": mask,
-                       "advance": int(round(font.getlength(ch)))})
+        glyphs.append({"ch": ch, "left": x0 + (pen + 1) // 2, "w": w, "mask": mask,
+                       "advance": int(round(font.getlength(ch))) + pen})
 
     # Each layer: its cells (mask images per glyph, None for an empty glyph) and the offset of
     # a cell's top-left corner from the fill cell's.
@@ -139,13 +177,16 @@ def make(name, spec):
     sheet_name = "%s_sheet.png" % name
     sheet.save(os.path.join(OUT, sheet_name), optimize=True)
 
-    kerning = []
+    kerning = {}
     for pair in KERNING_PAIRS:
         if any(c not in chars for c in pair):
             continue
         value = int(round(font.getlength(pair) - font.getlength(pair, features=["-kern"])))
         if value:
-            kerning.append((pair, value))
+            kerning[pair] = value
+    if pen:
+        separate(glyphs, layers[1][1], pen, kerning)
+    kerning = list(kerning.items())
 
     def rects(index):
         items = []

@@ -13,6 +13,8 @@ import importlib.util
 import math
 import os
 
+from PIL import ImageFont
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.join(HERE, "..", "content-src", "images")
 
@@ -28,9 +30,11 @@ CREAM = "#fff6e0"
 # Pixels per cell by grid size: the width of "Grid<N>Highlight". The grids sit at fixed places
 # (5 at 209, 10 at 190, 15 and 20 at 200) with their clues stacked above and to the left, so
 # these are the largest cells that keep the grid and its longest clue lists on the screen.
-CELL = {5: 69, 10: 38, 15: 25, 20: 20}
+# The cells of a grid of each size. The 15 and 20 grids stand at (200, 200): their frames end
+# at 566 (the cells and the 6-pixel frame), clear of the screen's bottom and of the HUD box.
+CELL = {5: 69, 10: 38, 15: 24, 20: 18}
 GRID_BORDER = 6        # the grid's picture is drawn 6 pixels up and left of its first cell
-NUMBER_CEL = 20        # the clue numbers' cels: no larger than the smallest cell
+NUMBER_CEL = 18        # the clue numbers' cels: no larger than the smallest cell
 SMALL_INNER = 180      # the preview's cells: 36, 18, 12 and 9 pixels
 SMALL_BORDER = 3
 HINT_FRAMES = 5        # divides every hint count that is a multiple of 5 (or is below 5)
@@ -101,9 +105,13 @@ def strip(cels, width, height):
 # hint icons centred at 800 - 67 - width / 2 + 45 * slot, top 160; the hint jar centred on cx
 # at 220; the tools' buttons at cx - 45 and cx + 45, top 444, their outline 11 pixels around;
 # the options button centred on cx, top 510. The captions are drawn at baselines: "hints" at
-# 152, "mistakes" 10 below the mistake jar.
+# 152, "mistakes" 10 below the mistake jar. The paper (194 wide) stands in the middle of the
+# picture, which is HUD_PAD wider on each side: so it keeps off the screen's right edge, and
+# everything placed from cx moves with it.
 
-HUD_W, HUD_H = 194, 492
+PAPER_W, HUD_H = 194, 492
+HUD_PAD = 12
+HUD_W = PAPER_W + 2 * HUD_PAD
 HUD_X, HUD_Y = 800 - HUD_W, 100
 CX = HUD_X + HUD_W // 2
 TOOL = 40                       # tool button side
@@ -117,8 +125,8 @@ JAR_FRONT_DY = 80
 
 
 def hud_box():
-    def bx(screen_x):
-        return screen_x - HUD_X
+    def bx(screen_x):  # the paper's own coordinates
+        return screen_x - HUD_X - HUD_PAD
 
     def by(screen_y):
         return screen_y - HUD_Y
@@ -130,7 +138,8 @@ def hud_box():
     front_x, front_y = jar_x + JAR_FRONT_DX, jar_y + JAR_FRONT_DY
     tray_y = by(444) - 13
     f = HUD_H - 30  # the foot's roll
-    body = """  <g filter="url(#shadow)">
+    body = """<g transform="translate({pad} 0)">
+  <g filter="url(#shadow)">
     <path d="M8 14 H186 Q190 120 187 236 Q184 352 188 {f} H6 Q10 352 7 236 Q4 120 8 14 Z" fill="url(#paper)" filter="url(#grain)"/>
     <path d="M8 14 H186 Q190 120 187 236 Q184 352 188 {f} H6 Q10 352 7 236 Q4 120 8 14 Z" fill="url(#vignette)"
           stroke="{ink}" stroke-width="2.5" stroke-linejoin="round"/>
@@ -173,7 +182,8 @@ def hud_box():
     <path d="M2 -19 Q5 -27 8 -33" fill="none" stroke="#f3e6c8" stroke-width="1.6"/>
     <path d="M8 -31 Q3 -38 9 -47 Q14 -38 8 -31 Z" fill="#f8efd8"/>
   </g>
-""".format(ink=INK, gold=GOLD, slots=slots, f=f, f1=f - 10, f2=f - 8, f3=f + 1, shelf_y=by(HINT_TOP) - 5, shelf_hi=by(HINT_TOP) - 2, jar_x=jar_x, jar_y=jar_y,
+</g>
+""".format(pad=HUD_PAD, ink=INK, gold=GOLD, slots=slots, f=f, f1=f - 10, f2=f - 8, f3=f + 1, shelf_y=by(HINT_TOP) - 5, shelf_hi=by(HINT_TOP) - 2, jar_x=jar_x, jar_y=jar_y,
            jar_path=JAR_PATH, s1x0=jar_x - 4, s1x1=jar_x + JAR_W + 4, s1y=jar_y + JAR_H - 1,
            s2x0=front_x - 6, s2x1=front_x + FRONT_W + 6, s2y=front_y + FRONT_H - 13,
            tray_y=tray_y, tray_hi=tray_y + 3, pot_x=bx(CX), pot_y=tray_y + 50)
@@ -443,7 +453,7 @@ def grid_numbers():
         for col in range(20):
             x, y = col * s, row * s
             text = str(col + 1)
-            size = 13 if len(text) == 1 else 11.5
+            size = 12.5 if len(text) == 1 else 10.5
             spacing = "0" if len(text) == 1 else "-0.6"
             body.append(
                 '  <g transform="translate({x} {y})">\n'
@@ -965,6 +975,20 @@ VIGNETTES = {
 """),
 }
 MEDAL = 132
+# The medallion's name ribbon: its flat middle (the folds lie beyond it) and the face and
+# largest size of the name, which shrinks until it fits the middle with room either side.
+RIBBON_X0, RIBBON_X1 = 14, 118
+RIBBON_ROOM = 5
+RIBBON_FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-Bold.ttf"
+RIBBON_SIZE = 12.0
+
+
+def ribbon_font_size(title):
+    """The name's size on the ribbon: the largest up to RIBBON_SIZE at which it, with its
+    2-pixel outline, fits between the folds."""
+    room = RIBBON_X1 - RIBBON_X0 - 2 * RIBBON_ROOM - 2
+    at_100 = ImageFont.truetype(RIBBON_FACE, 100).getlength(title)
+    return min(RIBBON_SIZE, math.floor(room * 100.0 / at_100 * 10) / 10.0)
 
 
 def medallion(name, look, state):
@@ -984,6 +1008,7 @@ def medallion(name, look, state):
     else:
         title, sky, inside = look
     glow = '<circle cx="66" cy="60" r="63" fill="#f5c960"/>'
+    fs = ribbon_font_size(title)
     content = """    <g filter="url(#shadow)">
       <circle cx="66" cy="60" r="58" fill="url(#rim)" stroke="{ink}" stroke-width="2.4"/>
     </g>
@@ -993,11 +1018,12 @@ def medallion(name, look, state):
     </g>
     <circle cx="66" cy="60" r="53" fill="none" stroke="{ink}" stroke-width="1.8"/>
     <circle cx="66" cy="60" r="56" fill="none" stroke="#fff0b8" stroke-width="1" stroke-opacity="0.7"/>
-    <path d="M10 104 H122 L116 114 L122 124 H10 L16 114 Z" fill="#123b3e" stroke="{ink}" stroke-width="1.4"/>
-    <path d="M20 100 H112 V122 H20 Z" fill="url(#ribbon)" stroke="{ink}" stroke-width="1.4"/>
-    <text x="66" y="115.5" text-anchor="middle" font-family="DejaVu Serif Condensed" font-weight="bold" font-size="{fs}"
+    <path d="M{f0} 104 H{f1} L{n1} 114 L{f1} 124 H{f0} L{n0} 114 Z" fill="#123b3e" stroke="{ink}" stroke-width="1.4"/>
+    <path d="M{r0} 100 H{r1} V122 H{r0} Z" fill="url(#ribbon)" stroke="{ink}" stroke-width="1.4"/>
+    <text x="66" y="{base}" text-anchor="middle" font-family="DejaVu Serif Condensed" font-weight="bold" font-size="{fs}"
           fill="#fff6e0" stroke="{ink}" stroke-width="2" paint-order="stroke">{title}</text>
-""".format(ink=INK, inside=inside, title=title, fs=12 if len(title) < 16 else 10.5)
+""".format(ink=INK, inside=inside, title=title, fs=fs, base=111 + fs * 0.375, r0=RIBBON_X0, r1=RIBBON_X1,
+           f0=RIBBON_X0 - 10, f1=RIBBON_X1 + 10, n0=RIBBON_X0 - 4, n1=RIBBON_X1 + 4)
     defs = ('    <clipPath id="disc"><circle cx="66" cy="60" r="53"/></clipPath>\n'
             + linear("sky", [(0, sky[0]), (1, sky[1])])
             + linear("fog", [(0, "#d8d1c4"), (1, "#b9b1a3")])

@@ -66,13 +66,21 @@ void SelectSetMenu::OnButtonEnter(int id)
         return;
     hoveredSet = set;
     const PuzzleSet& puzzles = gPuzzles[mode][set];
-    // An empty set has no first puzzle to take the grid size from.
+    // The grid sizes the set holds: its first puzzle's, and a range when others differ (an
+    // empty set has no size at all).
     const int side = puzzles.empty() ? 0 : static_cast<int>(puzzles[0].solution.size());
+    int smallest = side, largest = side;
+    for (const PuzzleRecord& puzzle : puzzles) {
+        smallest = std::min(smallest, static_cast<int>(puzzle.solution.size()));
+        largest = std::max(largest, static_cast<int>(puzzle.solution.size()));
+    }
     const SetRecord* record = FindSetRecord(mode, set);
     const std::wstring setName = record ? record->name : L"";
     setNumberText = SafeFormat(GetLocalizedText(L"extra_set_number"), {set + 1});
     setNameText = GetLocalizedText(L"set_" + setName);
-    gridSizeText = SafeFormat(GetLocalizedText(L"extra_set_dim"), {side, side});
+    gridSizeText = smallest == largest
+                       ? SafeFormat(GetLocalizedText(L"extra_set_dim"), {side, side})
+                       : SafeFormat(GetLocalizedText(L"extra_set_dims"), {smallest, smallest, largest, largest});
     puzzleCountText = SafeFormat(GetLocalizedText(L"extra_set_num_puzzles"), {static_cast<int>(puzzles.size())});
     SetNeedsRedraw();
 }

@@ -7,15 +7,19 @@
 #include "framework/Parser.h"
 #include "framework/PakInterface.h"
 #include "framework/SafeFormat.h"
+#include "game/data/GameTables.h"
+#include "game/data/PuzzleStats.h"
 #include "graphics/ImageData.h"
 #include "graphics/ImageFiles.h"
 #include "graphics/fonts/FontData.h"
 #include "graphics/fonts/FontLayer.h"
 #include "graphics/fonts/ImageFont.h"
 #include "sound/BassMusicInterface.h"
+#include "tests/engine/ContentTablesReset.h"
 #include "tests/graphics/fonts/FontTestSupport.h"
 #include "tests/sound/SoundTestSupport.h"
 #include "tests/support/ContentEntries.h"
+#include "tests/tools/PlayLayout.h"
 
 #include "engine/content/ContentTables.h"
 
@@ -217,11 +221,11 @@ const Shape kShapes[] = {
     {"images/cursors/custom_no", 32, 32, 32, 32, 1, "cursor pictures are 32 x 32"},
     {"images/ui/Dialog", 440, 800, 520, 600, 1, "the options dialog's buttons reach y 478, over the paper"},
     {"images/ui/Slider", 3, 0, 1, 0, 3, "the track's three cels are equal"},
-    {"images/play/hud_box", 150, 194, 420, 500, 1, "the HUD box is right-aligned from y 100 and holds the options button at 510"},
+    {"images/play/hud_box", 150, 220, 420, 500, 1, "the HUD box is right-aligned from y 100 and holds the options button at 510"},
     {"images/play/time_placard", 150, 166, 60, 100, 1, "the placard's texts are centred 79 from the right edge, above the box"},
     {"images/play/HintUp", 20, 45, 20, 60, 1, "four hint icons stand 45 pixels apart in the box"},
-    {"images/play/brushcursor_button", 20, 41, 20, 60, 1, "the shovel's outline, 11 beyond its button at x 748, ends on screen"},
-    {"images/play/shovelcursor_button", 20, 41, 20, 60, 1, "the shovel's outline, 11 beyond its button at x 748, ends on screen"},
+    {"images/play/brushcursor_button", 20, 41, 20, 60, 1, "the shovel's outline, 11 beyond its button at x 736, ends on screen"},
+    {"images/play/shovelcursor_button", 20, 41, 20, 60, 1, "the shovel's outline, 11 beyond its button at x 736, ends on screen"},
     {"images/play/jar_back", 0, 0, 1, 0, 5, "the hint jar's cels"},
     {"images/play/jar_front", 0, 0, 1, 0, 13, "the mistake jar's cels"},
     {"images/map/MapBackground", 800, 800, 600, 600, 1, "the map covers the screen"},
@@ -530,6 +534,83 @@ TEST_F(ContentCheck, GridPicturesFitTheirCellsAndTheScreen)
     EXPECT_EQ(outline->height, tool->height + 22) << "the outline frames the tool 11 pixels out";
 }
 
+// The part of a picture at (left, top) that shows: the box round its pixels that are not
+// all but clear.
+contentcheck::Box ShownPart(const ImageData& picture, int left, int top)
+{
+    contentcheck::Box shown{picture.width, picture.height, 0, 0};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if ((picture.bits[y * picture.width + x] >> 24) > 24)
+                shown = {std::min(shown.x0, x), std::min(shown.y0, y), std::max(shown.x1, x + 1), std::max(shown.y1, y + 1)};
+    return {left + shown.x0, top + shown.y0, left + shown.x1, top + shown.y1};
+}
+
+// Every bundled puzzle's grid as the play screen places it, by the program's own grid over
+// the content's pictures: its frame and every clue number of the puzzle lie on the 800 x 600
+// screen with a margin and clear of the panel on the right (the box of tools, right-aligned
+// from y 100, and the time placard in the top right corner, as the screen puts them), and the
+// box itself keeps the margin too.
+TEST_F(ContentCheck, GridsAndTheirCluesStayOnScreenClearOfThePanel)
+{
+    constexpr int kMargin = 8;
+    using contentcheck::Box;
+    struct Tables {
+        bool loaded = gPuzzleFileLoaded;
+        Tables()
+        {
+            // The puzzles first: their art is checked against a tile sheet only when one is loaded.
+            PuzzleStats puzzles;
+            contentcheck::LoadPicturePlaceholders();
+        }
+        ~Tables()
+        {
+            fonttest::DeleteTableImages();
+            enginetest::ClearContentTables();
+            ClearGameTables();
+            gPuzzleFileLoaded = loaded;
+        }
+    } tables;
+    auto box = Picture("images/play/hud_box");
+    auto placard = Picture("images/play/time_placard");
+    ASSERT_TRUE(box && placard);
+    const std::vector<std::pair<const char*, Box>> panel{{"the box of tools", ShownPart(*box, 800 - box->width, 100)},
+                                                         {"the time placard", ShownPart(*placard, 800 - placard->width, 0)}};
+    const Box screen{0, 0, 800, 600};
+    // The placard hangs from the top edge; the box stands on the page like the grid.
+    EXPECT_TRUE(panel[0].second.Within(screen, kMargin))
+        << "the box of tools at " << panel[0].second.Text() << " is not " << kMargin << " pixels inside the screen";
+    int checked = 0;
+    for (size_t mode = 0; mode < gPuzzles.size(); ++mode)
+        for (size_t set = 0; set < gPuzzles[mode].size(); ++set)
+            for (size_t puzzle = 0; puzzle < gPuzzles[mode][set].size(); ++puzzle) {
+                const contentcheck::GridLayout grid = contentcheck::LayOutGrid(int(mode), int(set), int(puzzle));
+                const std::string name = Narrow(gPuzzles[mode][set][puzzle].name) + " (" + std::to_string(grid.n) +
+                                         " x " + std::to_string(grid.n) + ")";
+                ASSERT_FALSE(grid.frame.Empty()) << name << ": no grid picture";
+                std::vector<std::pair<std::string, Box>> parts{{"its frame", grid.frame}};
+                for (const Box& clue : grid.clues)
+                    parts.push_back({"a clue number", clue});
+                // One fault of each kind per puzzle says enough.
+                bool offScreen = false, underPanel = false;
+                for (const auto& [what, part] : parts) {
+                    if (!offScreen && !part.Within(screen, kMargin)) {
+                        offScreen = true;
+                        ADD_FAILURE() << name << ": " << what << " at " << part.Text() << " is not " << kMargin
+                                      << " pixels inside the screen";
+                    }
+                    for (const auto& [holder, covered] : panel)
+                        if (!underPanel && part.Meets(covered, kMargin)) {
+                            underPanel = true;
+                            ADD_FAILURE() << name << ": " << what << " at " << part.Text() << " is not " << kMargin
+                                          << " pixels clear of " << holder << " at " << covered.Text();
+                        }
+                }
+                ++checked;
+            }
+    EXPECT_GT(checked, 0) << "no puzzle was laid out";
+}
+
 // A jar of F frames fills by U units (hints or mistakes of a grid size in game.xml): with F <= U
 // each frame takes U / F units, else each unit F / U frames. The hint jar shows frame
 // level / (U / F) - 1, so F must divide U or U divide F, or the full jar shows a frame it lacks
@@ -686,8 +767,10 @@ const std::vector<TextUse>& GameTextUses()
         {L"player_select_ok", {}}, {L"player_select_cancel", {}}, {L"player_select_delete", {}},
         {L"player_select_play", {}}, {L"delete_title", {}}, {L"delete_text", {L"Wenna"}},
         {L"delete_confirm", {}}, {L"delete_cancel", {}},
-        // Credits (hours, minutes) and the extra sets (set number; grid size twice; puzzles).
+        // Credits (hours, minutes) and the extra sets (set number; grid size twice, or the
+        // smallest and the largest twice each; puzzles).
         {L"elapsed_time", {1, 5}}, {L"extra_set_number", {2}}, {L"extra_set_dim", {15, 15}},
+        {L"extra_set_dims", {15, 15, 20, 20}},
         {L"extra_set_num_puzzles", {5}}, {L"extra_sets_quit", {}},
         // Puzzle selection (the puzzle's label).
         {L"puzzle_select_set", {}}, {L"puzzle_select_quit", {}}, {L"unsolved_puzzle_preview", {}},

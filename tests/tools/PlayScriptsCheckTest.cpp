@@ -4,7 +4,8 @@
 // bound, the trails at their targets; the burst signals "explode"; the pages lay their
 // scenery; the introduction runs the play screen's commands and clears its stand-in
 // pictures; the panels add both buttons; the tutorials open only cells the puzzle's solution
-// has for the tool and leave the picture for the player to finish. Every picture, sound, font
+// has for the tool, leave the picture for the player to finish, and keep their notes off the
+// clues and the cells they speak of. Every picture, sound, font
 // and text the scripts name, literally or through their variables, is in the content.
 #include "engine/AnimationStats.h"
 #include "engine/Constants.h"
@@ -14,7 +15,6 @@
 #include "engine/script/InterpreterMenu.h"
 #include "engine/script/ScriptText.h"
 #include "engine/widgets/AnimationWidget.h"
-#include "framework/PakFile.h"
 #include "framework/PakInterface.h"
 #include "framework/Random.h"
 #include "framework/StringUtils.h"
@@ -26,6 +26,7 @@
 #include "graphics/Image.h"
 #include "tests/graphics/fonts/FontTestSupport.h"
 #include "tests/support/ContentEntries.h"
+#include "tests/tools/PlayLayout.h"
 #include "widgets/HyperlinkWidget.h"
 #include "widgets/PassiveWidget.h"
 #include "widgets/WidgetManager.h"
@@ -55,30 +56,7 @@ constexpr auto kWaitNumbers = static_cast<AnimatorWaitState>(13);
 
 std::string Narrow(const std::wstring& text) { return WStringToString(text); }
 
-// A picture of the catalogue's size, whatever its pixels.
-Image* Placeholder(int width, int height, int cols, int rows)
-{
-    auto* image = new Image(false);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF808080);
-    image->SetBits(pixels.data(), width, height, false);
-    image->numCols = cols;
-    image->numRows = rows;
-    return image;
-}
-
-// The size in a PNG file's header; 1 x 1 when it cannot be read (the content check says why).
-std::pair<int, int> PngSize(const std::string& path)
-{
-    unsigned char head[24] = {};
-    PakFile* file = PakFOpen((path + ".png").c_str(), "rb");
-    const int got = file ? PakFRead(head, 1, sizeof(head), file) : 0;
-    if (file)
-        PakFClose(file);
-    auto be32 = [&](int at) { return int(head[at]) << 24 | int(head[at + 1]) << 16 | int(head[at + 2]) << 8 | int(head[at + 3]); };
-    if (got < 24 || be32(16) <= 0 || be32(20) <= 0)
-        return {1, 1};
-    return {be32(16), be32(20)};
-}
+using contentcheck::Placeholder;
 
 // The listener of the script widgets: what each host id told it.
 class Stage : public PassiveWidget {
@@ -123,17 +101,11 @@ protected:
         ASSERT_TRUE(pak.AddArchive(OVL_MAIN_PAK_PATH));
         app = std::make_unique<ZarnAppBase>();
         app->widgetManager->AddWidget(&stage);
+        contentcheck::LoadPicturePlaceholders();
         int sound = 0, music = 0;
         for (const Entry& e : contentcheck::ReadEntries("assets.xml")) {
             const std::wstring name = e.Get(L"name");
-            if (e.element == L"image") {
-                const auto [w, h] = PngSize(e.AssetPath());
-                const int cols = e.attributes.count(L"cols") ? std::stoi(e.Get(L"cols")) : 1;
-                const int rows = e.attributes.count(L"rows") ? std::stoi(e.Get(L"rows")) : 1;
-                Image* image = Placeholder(w, h, cols, rows);
-                image->wideName = name;
-                gImages.Set(name, image);
-            } else if (e.element == L"sound") {
+            if (e.element == L"sound") {
                 gSounds.Set(name, sound++);
             } else if (e.element == L"music") {
                 gMusic.Set(name, music++);
@@ -606,68 +578,157 @@ TEST_F(PlayScripts, ResultPanelsAddBothButtonsOnTheScreen)
 
 // The game runs one, two or three updates before it moves its widgets, as the frame rate
 // gives: the result panels' sheet comes to rest where "panel_open" sends it at each rate,
-// with the title on its ribbon, where a decay that barely covered the way left it short; and
-// the seal leaves the solved picture and the title showing.
+// with the title on its ribbon, where a decay that barely covered the way left it short. The
+// solved picture, brought from the grid of each size where the play screen has it, settles
+// below the rule under the title and above the puzzle's name; the seal leaves the picture, the
+// ribbon and the rule showing.
 TEST_F(PlayScripts, ResultPanelsSheetRestsInItsPlaceAtAnyFrameRate)
 {
+    using contentcheck::Box;
     float target = -1;
     for (const AnimationStatement& s : gAnimationDefinitions[L"panel_open"].statements)
         if (s.command == L"move" && s.attributes.count(L"id") && s.attributes.at(L"id") == L"sheet")
             target = std::stof(s.attributes.at(L"y"));
     ASSERT_GE(target, 0.0f) << "panel_open moves no sheet";
+    // One bundled puzzle of each grid size, laid out as the play screen has it.
+    std::map<int, contentcheck::GridLayout> grids;
+    for (size_t mode = 0; mode < gPuzzles.size(); ++mode)
+        for (size_t set = 0; set < gPuzzles[mode].size(); ++set)
+            for (size_t puzzle = 0; puzzle < gPuzzles[mode][set].size(); ++puzzle)
+                if (!grids.count(static_cast<int>(gPuzzles[mode][set][puzzle].solution.size())))
+                    grids[static_cast<int>(gPuzzles[mode][set][puzzle].solution.size())] =
+                        contentcheck::LayOutGrid(int(mode), int(set), int(puzzle));
+    ASSERT_FALSE(grids.empty());
+    // Where the dialog's picture (content-src/images/ui/Dialog.svg) has the title's ribbon with
+    // its folded ends, and the flourish ruled under it, from the sheet's top left.
+    const Box ribbon{56, 28, 424, 84}, rule{130, 91, 350, 105};
+    auto onSheet = [](const Box& b, const DynamicWidget& sheet) {
+        const int x = static_cast<int>(sheet.x), y = static_cast<int>(sheet.y);
+        return Box{b.x0 + x, b.y0 + y, b.x1 + x, b.y1 + y};
+    };
+    auto shown = [](const DynamicWidget& w) { // scaled about its middle
+        const double cx = w.x + w.width / 2.0, cy = w.y + w.height / 2.0;
+        const double hw = w.width * w.scaleX / 2, hh = w.height * w.scaleY / 2;
+        return Box{static_cast<int>(std::floor(cx - hw)), static_cast<int>(std::floor(cy - hh)),
+                   static_cast<int>(std::ceil(cx + hw)), static_cast<int>(std::ceil(cy + hh))};
+    };
     for (const wchar_t* panel : {L"level_complete", L"level_complete_first", L"level_complete_extra", L"level_fail"})
-        for (int updates = 1; updates <= 3; ++updates) {
-            SCOPED_TRACE(Narrow(panel) + ", " + std::to_string(updates) + " updates a frame");
-            ScriptMenu* menu =
-                Show(panel, [](ScriptMenu&, AnimationStatement& s) { return s.command == L"add-button" ? 2 : 0; },
-                     {{L"puzzle_name", L"Cat"}, {L"puzzle_info", L"Cat"}});
-            auto* art = new DynamicWidget(209, 209, Placeholder(345, 345, 1, 1), 1.0f);
-            art->ownsImage = true;
-            menu->RegisterObject(L"art", art);
-            Open(menu);
-            DynamicWidget* sheet = nullptr;
-            for (int frame = 0; frame < kBound && !(menu->IsIdle() && sheet && !sheet->IsAnimating()); ++frame) {
-                for (int n = 0; n < updates; ++n)
-                    app->widgetManager->UpdateTick();
-                app->widgetManager->UpdateFrameFraction(static_cast<float>(updates));
-                sheet = menu->FindObjectByName(L"sheet");
-            }
-            ASSERT_NE(sheet, nullptr);
-            EXPECT_FALSE(sheet->IsAnimating());
-            EXPECT_NEAR(sheet->y, target, 0.5f);
-            // The seal is stamped at the picture's corner, not over the picture.
-            DynamicWidget* seal = menu->FindObjectByName(L"seal");
-            if (seal && std::wstring(panel) != L"level_fail") {
-                const double half = art->width * art->scaleX / 2;
-                const double cx = art->x + art->width / 2.0, cy = art->y + art->height / 2.0;
-                const double w = std::min<double>(cx + half, seal->x + seal->width) - std::max<double>(cx - half, seal->x);
-                const double h = std::min<double>(cy + half, seal->y + seal->height) - std::max<double>(cy - half, seal->y);
-                EXPECT_LE(std::max(w, 0.0) * std::max(h, 0.0), 0.05 * 4 * half * half) << "the seal hides the picture";
-                // Nor over the title on the ribbon.
+        for (const auto& [n, grid] : grids)
+            for (int updates = 1; updates <= 3; ++updates) {
+                SCOPED_TRACE(Narrow(panel) + ", a grid of " + std::to_string(n) + ", " + std::to_string(updates) +
+                             " updates a frame");
+                const bool solved = std::wstring(panel) != L"level_fail";
+                ScriptMenu* menu =
+                    Show(panel, [](ScriptMenu&, AnimationStatement& s) { return s.command == L"add-button" ? 2 : 0; },
+                         {{L"puzzle_name", L"Cat"}, {L"puzzle_info", L"Cat"}});
+                DynamicWidget* art = nullptr;
+                if (solved) {
+                    art = new DynamicWidget(grid.cells.x0, grid.cells.y0,
+                                            Placeholder(grid.cells.x1 - grid.cells.x0, grid.cells.y1 - grid.cells.y0, 1, 1),
+                                            1.0f);
+                    art->ownsImage = true;
+                    menu->RegisterObject(L"art", art);
+                }
+                Open(menu);
+                DynamicWidget* sheet = nullptr;
+                DynamicWidget* seal = nullptr;
+                auto resting = [&] {
+                    return menu->IsIdle() && sheet && !sheet->IsAnimating() && (!art || !art->IsAnimating()) &&
+                           (!seal || !seal->IsAnimating());
+                };
+                for (int frame = 0; frame < kBound && !resting(); ++frame) {
+                    for (int k = 0; k < updates; ++k)
+                        app->widgetManager->UpdateTick();
+                    app->widgetManager->UpdateFrameFraction(static_cast<float>(updates));
+                    sheet = menu->FindObjectByName(L"sheet");
+                    seal = menu->FindObjectByName(L"seal");
+                }
+                ASSERT_NE(sheet, nullptr);
+                EXPECT_FALSE(sheet->IsAnimating());
+                EXPECT_NEAR(sheet->y, target, 0.5f);
                 DynamicWidget* title = menu->FindObjectByName(L"title");
                 ASSERT_NE(title, nullptr);
-                const bool apart = seal->x >= title->x + title->width || title->x >= seal->x + seal->width ||
-                                   seal->y >= title->y + title->height || title->y >= seal->y + seal->height;
-                EXPECT_TRUE(apart) << "the seal lies over the title: seal " << seal->x << "," << seal->y << " "
-                                   << seal->width << "x" << seal->height << ", title " << title->x << "," << title->y
-                                   << " " << title->width << "x" << title->height;
+                if (art) {
+                    EXPECT_FALSE(art->IsAnimating());
+                    const Box picture = shown(*art);
+                    EXPECT_FALSE(picture.Meets(onSheet(rule, *sheet), 4))
+                        << "the picture at " << picture.Text() << " covers the rule under the title";
+                    if (DynamicWidget* name = menu->FindObjectByName(L"name")) {
+                        EXPECT_FALSE(picture.Meets(shown(*name), 4))
+                            << "the picture at " << picture.Text() << " covers the name at " << shown(*name).Text();
+                    }
+                    if (seal) {
+                        EXPECT_FALSE(shown(*seal).Meets(picture, 4))
+                            << "the seal at " << shown(*seal).Text() << " hides the picture at " << picture.Text();
+                    }
+                }
+                if (seal) {
+                    EXPECT_FALSE(seal->IsAnimating());
+                    const Box stamp = shown(*seal);
+                    EXPECT_FALSE(stamp.Meets(shown(*title))) << "the seal at " << stamp.Text() << " lies over the title";
+                    EXPECT_FALSE(stamp.Meets(onSheet(ribbon, *sheet)))
+                        << "the seal at " << stamp.Text() << " lies on the ribbon";
+                    EXPECT_FALSE(stamp.Meets(onSheet(rule, *sheet))) << "the seal at " << stamp.Text() << " lies on the rule";
+                }
+                app->widgetManager->RemoveWidget(menu);
             }
-            app->widgetManager->RemoveWidget(menu);
-        }
 }
 
 // The tutorial grid's side, as far as the scripts see it: the cells opened for each tool
-// (counting from 1), the cells played, and the notes.
+// (counting from 1), the cells played, the lit lines, the notes and where they stand.
 struct TutorialBoard {
+    using Box = contentcheck::Box;
     CellColumns solution;
     CellColumns revealed, allowed;
+    contentcheck::GridLayout grid; // on the play screen
     int openCount = 0;
     bool revealAll = false;
     bool withShovel = true;
     bool popupOpen = false, awaitingOk = false, awaitingTiles = false;
     int popups = 0;
     std::set<std::wstring> links;
+    std::vector<Box> linkBoxes;
+    std::set<std::pair<int, int>> lit; // (0 column or 1 row, line from 0)
+    std::set<DynamicWidget*> notes;
+    Box note;
+    std::string noteText;
     std::vector<std::string> faults;
+
+    // A note is read with the grid beside it: it leaves uncovered the clue numbers, the cells
+    // open to play, the lines whose numbers are lit, and the script's pictures and links.
+    void CheckNoteIsClear(Animator& script)
+    {
+        std::vector<std::pair<std::string, Box>> shown{{"the column clues", grid.columnClues},
+                                                       {"the row clues", grid.rowClues}};
+        for (int x = 0; x < N(); ++x)
+            for (int y = 0; y < N(); ++y)
+                if (allowed[x][y])
+                    shown.push_back({"the open cell (" + std::to_string(x + 1) + "," + std::to_string(y + 1) + ")",
+                                     grid.Cell(x, y)});
+        for (const auto& [kind, line] : lit)
+            shown.push_back({std::string(kind == 0 ? "the lit column " : "the lit row ") + std::to_string(line + 1),
+                             kind == 0 ? grid.Cell(line, 0).Joined(grid.Cell(line, N() - 1))
+                                       : grid.Cell(0, line).Joined(grid.Cell(N() - 1, line))});
+        for (const Box& link : linkBoxes)
+            shown.push_back({"the link", link});
+        // The script's pictures bob and sway a few pixels about their place.
+        for (const auto& [id, entry] : script.objectsById) {
+            DynamicWidget* object = entry.first;
+            if (!object || notes.count(object) || !object->image || !object->visible || object->opacity < 0.5f)
+                continue;
+            const Box at = contentcheck::BoxOf(object->x, object->y, object->width, object->height);
+            shown.push_back({"the picture " + Narrow(entry.second), {at.x0 - 6, at.y0 - 6, at.x1 + 6, at.y1 + 6}});
+        }
+        if (!note.Within({0, 0, 800, 600}))
+            Fault("the note " + noteText + " at " + note.Text() + " leaves the screen");
+        std::vector<std::string> covered;
+        for (const auto& [what, box] : shown)
+            if (note.Meets(box))
+                covered.push_back(what + " at " + box.Text());
+        if (!covered.empty())
+            Fault("the note " + noteText + " at " + note.Text() + " covers " + covered.front() +
+                  (covered.size() > 1 ? " and " + std::to_string(covered.size() - 1) + " more" : ""));
+    }
 
     int N() const { return static_cast<int>(solution.size()); }
     int HiddenSolid() const
@@ -738,6 +799,8 @@ struct TutorialBoard {
     }
 };
 
+// Each tutorial run as the player follows it; its notes, as each is read, stand where the
+// grid's clue numbers and the cells and lines the note speaks of stay in sight.
 TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePictureUnfinished)
 {
     const int tutorials = GetIntConstant(L"tutorials");
@@ -752,14 +815,20 @@ TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePic
         TutorialBoard board;
         board.solution = gPuzzles[0][0][puzzle].solution;
         board.revealed = board.allowed = CellColumns(board.N(), std::vector<int32_t>(board.N(), 0));
+        board.grid = contentcheck::LayOutGrid(0, 0, puzzle);
         board.withShovel = puzzle >= withoutShovel;
         ScriptMenu* tutorial = Show(script, [&](ScriptMenu& m, AnimationStatement& s) {
             const std::wstring& word = s.command;
             if (word == L"popup") {
                 if (board.popupOpen)
                     board.Fault("a note opens over another");
-                if (!BuildText(m, 0, 80))
-                    board.Fault("a note without its text, font or frame: " + Narrow(m.GetText(L"text")));
+                DynamicWidget* note = BuildText(m, 0, 80);
+                board.noteText = Narrow(m.GetText(L"text"));
+                if (!note)
+                    board.Fault("a note without its text, font or frame: " + board.noteText);
+                else
+                    board.note = contentcheck::BoxOf(note->x, note->y, note->width, note->height);
+                board.notes.insert(note);
                 board.popupOpen = true;
                 ++board.popups;
             } else if (word == L"ok") {
@@ -782,9 +851,14 @@ TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePic
             } else if (word == L"set") {
                 board.revealAll = m.GetText(L"reveal-mode") == L"all";
             } else if (word == L"highlight" || word == L"unhighlight") {
-                const int line = m.GetText(L"col").empty() ? m.GetInt(L"row") : m.GetInt(L"col");
+                const int kind = m.GetText(L"col").empty() ? 1 : 0;
+                const int line = kind == 1 ? m.GetInt(L"row") : m.GetInt(L"col");
                 if (line < 1 || line > board.N())
                     board.Fault(Narrow(word) + " of a line off the grid");
+                else if (word == L"highlight")
+                    board.lit.insert({kind, line - 1});
+                else
+                    board.lit.erase({kind, line - 1});
             } else if (word == L"add-link") {
                 EXPECT_FALSE(GetLocalizedText(m.GetText(L"text")).empty());
                 EXPECT_NE(m.GetFont(L"font"), nullptr);
@@ -799,6 +873,7 @@ TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePic
                 if (link.x < 0 || link.y < 0 || link.x + link.width > 800 || link.y + link.height > 600)
                     board.Fault("the link " + Narrow(m.GetText(L"id")) + " leaves the screen");
                 board.links.insert(m.GetText(L"id"));
+                board.linkBoxes.push_back(contentcheck::BoxOf(link.x, link.y, link.width, link.height));
             } else if (word == L"remove-link") {
                 if (!board.links.erase(m.GetText(L"id")))
                     board.Fault("removes a link it never added");
@@ -811,9 +886,13 @@ TEST_F(PlayScripts, TutorialsOpenOnlyCellsTheSolutionHasForTheToolAndLeaveThePic
             return 2;
         });
         Open(tutorial);
+        int reading = 0;
         const int steps = StepUntil([&] {
-            if (tutorial->waitState == kWaitTutorial && board.awaitingOk) {
-                board.awaitingOk = board.popupOpen = false; // the note's button
+            // The note is read for a while, as the pictures it speaks of come up; then its button.
+            if (tutorial->waitState == kWaitTutorial && board.awaitingOk && ++reading == 60) {
+                reading = 0;
+                board.CheckNoteIsClear(*tutorial);
+                board.awaitingOk = board.popupOpen = false;
                 tutorial->Execute(true);
             } else if (tutorial->waitState == kWaitTutorial && board.awaitingTiles) {
                 board.awaitingTiles = false;

@@ -656,6 +656,9 @@ TEST_F(MenuScriptsTest, EveryPageOfPuzzlesHasOneButtonPerPuzzleOnTheScreen)
     ExpectNothingMissing();
 }
 
+// A first arrival tells the country's words on its card over the page of puzzles, whose own
+// line of them stays out of sight meanwhile: an opaque picture of the whole screen lies over
+// the page while the card's words show.
 TEST_F(MenuScriptsTest, FirstArrivalsEndByThemselves)
 {
     ASSERT_TRUE(Defined(gSets[0][0].name + L"_intro")) << "the first country has no arrival";
@@ -671,7 +674,24 @@ TEST_F(MenuScriptsTest, FirstArrivalsEndByThemselves)
             page->AddWidget(arrival);
             if (set.name == gSets[0][0].name)
                 Shot("arrival_" + Narrow(set.name), 200);
-            EXPECT_TRUE(RunUntil([&] { return std::count(page->completed.begin(), page->completed.end(), id) > 0; }));
+            bool told = false;
+            EXPECT_TRUE(RunUntil([&] {
+                if (std::count(page->completed.begin(), page->completed.end(), id) > 0)
+                    return true;
+                DynamicWidget* words = arrival->FindObjectByName(L"story");
+                if (words && words->visible && words->opacity > 0.1f) {
+                    told = true;
+                    bool covered = false;
+                    for (const auto& [name, object] : arrival->objectsByName)
+                        covered = covered || (object != words && object->image && object->visible &&
+                                              object->opacity >= 0.99f && object->x <= 0 && object->y <= 0 &&
+                                              object->image->width >= 800 && object->image->height >= 600);
+                    EXPECT_TRUE(covered) << "the page's own words show beside the card's";
+                    return !covered;
+                }
+                return false;
+            }));
+            EXPECT_TRUE(told) << "the card tells no words";
             screens.clear();
         }
     ExpectNothingMissing();

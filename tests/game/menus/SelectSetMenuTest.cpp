@@ -20,6 +20,7 @@ protected:
         FrontMenusTest::SetUp();
         gLocalizedTexts.Set(L"extra_set_number", L"Set %d");
         gLocalizedTexts.Set(L"extra_set_dim", L"%d x %d");
+        gLocalizedTexts.Set(L"extra_set_dims", L"%d x %d to %d x %d");
         gLocalizedTexts.Set(L"extra_set_num_puzzles", L"%d puzzles");
         gLocalizedTexts.Set(L"extra_sets_quit", L"Back");
         gLocalizedTexts.Set(L"set_x1", L"Lanterns");
@@ -111,6 +112,9 @@ TEST_F(SelectSetMenuTest, HoveringASetShowsItsTexts)
 {
     SetUnlocks(1, {1, 1, 1});
     gPuzzles[1][2].clear(); // an empty set has no first puzzle to size the grid from
+    // A set of grids of two sizes, the larger first: the range, from the smaller.
+    gPuzzles[1][0].push_back(gPuzzles[1][0][0]);
+    gPuzzles[1][0][0].solution = CellColumns(15, std::vector<int32_t>(15, 1));
     SelectSetMenu* menu = OpenDone();
     EXPECT_EQ(menu->hoveredSet, -1);
     struct Case {
@@ -121,7 +125,7 @@ TEST_F(SelectSetMenuTest, HoveringASetShowsItsTexts)
         const wchar_t* count;
     };
     for (const Case& c : {Case{1, L"Set 2", L"Lanterns", L"11 x 11", L"2 puzzles"},
-                          Case{0, L"Set 1", L"", L"10 x 10", L"2 puzzles"},
+                          Case{0, L"Set 1", L"", L"10 x 10 to 15 x 15", L"3 puzzles"},
                           Case{2, L"Set 3", L"", L"0 x 0", L"0 puzzles"}}) {
         SCOPED_TRACE(c.set);
         Hover(menu->setButtons[c.set]);

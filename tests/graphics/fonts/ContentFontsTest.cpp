@@ -12,6 +12,7 @@
 #include "graphics/ImageData.h"
 #include "graphics/ImageFiles.h"
 #include "graphics/PngFile.h"
+#include "graphics/fonts/ActiveFontLayer.h"
 #include "graphics/fonts/FontData.h"
 #include "graphics/fonts/ImageFont.h"
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 using namespace rendertest;
 
@@ -350,6 +352,85 @@ TEST_F(ContentFontsTest, OptionsControlsFitTheScroll)
     const std::wstring close = texts.values[L"options_close"];
     g.DrawString(close, dx + c - label->StringWidth(close) / 2, dy + 430 + (A + button->height - A / 6 - 1) / 2);
     WritePicture(ReadScreen(), "-options");
+}
+
+// An outlined font's outline is its letters widened by the pen: their advances make room for
+// it, so that wherever two letters of the game's texts stand side by side, or a space apart,
+// the outlines of the two do not run into each other.
+TEST_F(ContentFontsTest, OutlinesOfNeighbouringLettersStayApart)
+{
+    FontList list;
+    list.Parse(ovltest::SourcePath("content/properties/fonts.xml"));
+    Texts texts;
+    texts.Parse(ovltest::SourcePath("content/properties/localization.xml"));
+    // Two characters that follow each other in a text, or the two either side of one space.
+    std::set<std::wstring> pairs;
+    for (const auto& [key, text] : texts.values)
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] == L' ')
+                continue;
+            const size_t next = text[i + 1] == L' ' ? i + 2 : i + 1;
+            if (next < text.size() && text[next] != L' ')
+                pairs.insert(text.substr(i, next - i + 1));
+        }
+    ASSERT_FALSE(pairs.empty());
+    int outlined = 0;
+    std::set<std::wstring> seenPaths;
+    for (const FontEntry& entry : list.fonts) {
+        if (!seenPaths.insert(entry.path).second)
+            continue;
+        ImageFont* font = LoadFont(WStringToString(entry.path), entry.colour);
+        auto outline = font->fontData->layersByName.find(L"outline");
+        if (outline == font->fontData->layersByName.end())
+            continue;
+        ++outlined;
+        font->GenerateActiveFontLayers();
+        const ActiveFontLayer* pen = nullptr;
+        size_t layer = 0, layers = font->activeLayers.size();
+        for (const ActiveFontLayer& active : font->activeLayers) {
+            if (active.baseLayer == outline->second)
+                break;
+            ++layer;
+        }
+        for (const ActiveFontLayer& active : font->activeLayers)
+            if (active.baseLayer == outline->second)
+                pen = &active;
+        ASSERT_TRUE(pen && pen->image && pen->image->bits) << WStringToString(entry.name);
+        // The outline's alpha at a point of the screen, for a glyph drawn at the rectangle.
+        auto alpha = [&](const Rect& at, const Rect& source, int x, int y) -> uint32_t {
+            if (x < at.x || y < at.y || x >= at.x + at.width || y >= at.y + at.height)
+                return 0;
+            const int sx = source.x + x - at.x, sy = source.y + y - at.y;
+            return pen->image->bits[static_cast<size_t>(sy) * pen->image->width + sx] >> 24;
+        };
+        std::vector<std::wstring> touching;
+        for (const std::wstring& pair : pairs) {
+            std::list<Rect> drawn;
+            int32_t width = 0;
+            font->DrawStringEx(nullptr, 0, 100, pair, entry.colour, FRect(0, 0, 800, 600), &drawn, &width);
+            const std::vector<Rect> at(drawn.begin(), drawn.end());
+            if (at.size() != pair.size() * layers)
+                continue; // a character some layer lacks: EveryTextIsInTheFonts tells
+            const Rect& first = at[layer];
+            const Rect& last = at[(pair.size() - 1) * layers + layer];
+            const Rect* firstSource = pen->GetRect(font->fontData->charMap[pair.front() & 0xFF]);
+            const Rect* lastSource = pen->GetRect(font->fontData->charMap[pair.back() & 0xFF]);
+            if (!firstSource || !lastSource || pair.front() > 0xFF || pair.back() > 0xFF)
+                continue;
+            bool meet = false;
+            for (int y = std::max(first.y, last.y); !meet && y < std::min(first.y + first.height, last.y + last.height); ++y)
+                for (int x = std::max(first.x, last.x); !meet && x < std::min(first.x + first.width, last.x + last.width); ++x)
+                    meet = alpha(first, *firstSource, x, y) > 128 && alpha(last, *lastSource, x, y) > 128;
+            if (meet)
+                touching.push_back(pair);
+        }
+        std::string examples;
+        for (size_t i = 0; i < touching.size() && i < 12; ++i)
+            examples += " \"" + WStringToString(touching[i]) + "\"";
+        EXPECT_TRUE(touching.empty()) << WStringToString(entry.name) << ": the outlines of " << touching.size() << " of "
+                                      << pairs.size() << " neighbours run into each other, as in" << examples;
+    }
+    EXPECT_GT(outlined, 0) << "no outlined font";
 }
 
 } // namespace
