@@ -9,6 +9,7 @@
 #include "framework/SafeFormat.h"
 #include "game/data/GameTables.h"
 #include "game/data/PuzzleStats.h"
+#include "game/data/SetStats.h"
 #include "graphics/ImageData.h"
 #include "graphics/ImageFiles.h"
 #include "graphics/fonts/FontData.h"
@@ -561,6 +562,8 @@ TEST_F(ContentCheck, GridsAndTheirCluesStayOnScreenClearOfThePanel)
         {
             // The puzzles first: their art is checked against a tile sheet only when one is loaded.
             PuzzleStats puzzles;
+            // A grid is made only for a puzzle whose set is known.
+            SetStats sets;
             contentcheck::LoadPicturePlaceholders();
         }
         ~Tables()
