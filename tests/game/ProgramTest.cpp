@@ -199,7 +199,7 @@ TEST_F(ProgramTest, AFolderToChangeIntoThatIsMissingIsAFatalError)
     EXPECT_NE(errors.find(missing), std::string::npos) << errors;
 }
 
-TEST_F(ProgramTest, ABadArchiveIsReportedAndNeverWaitedOn)
+TEST_F(ProgramTest, ABadArchiveIsAFatalErrorAndNeverWaitedOn)
 {
     struct Case {
         const char* name;
@@ -207,6 +207,7 @@ TEST_F(ProgramTest, ABadArchiveIsReportedAndNeverWaitedOn)
     };
     const Case cases[] = {
         {"truncated", [](const std::string& path) { ovltest::WriteFile(path, std::string("\x7A\xE3\xCA\x12\x00", 5)); }},
+        {"empty", [](const std::string& path) { ovltest::WriteFile(path, ""); }},
         {"not an archive", [](const std::string& path) { ovltest::WriteFile(path, std::string(64, 'x')); }},
         // A FIFO would block the start for ever if it were opened for reading.
         {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
@@ -218,13 +219,13 @@ TEST_F(ProgramTest, ABadArchiveIsReportedAndNeverWaitedOn)
         std::filesystem::create_directories(folder);
         c.make(folder + "/main.pak");
         Program program = Start({"-changedir=" + folder});
-        ASSERT_TRUE(WaitUntilCatching(program.pid, SIGTERM));
-        kill(program.pid, SIGTERM);
         std::string errors;
         int status = Finish(program, &errors);
         ASSERT_TRUE(WIFEXITED(status)) << errors;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
-        EXPECT_NE(errors.find("main.pak is damaged"), std::string::npos) << errors;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+        EXPECT_NE(errors.find("[FATAL ERROR] The content archive " + folder + "/main.pak is damaged"),
+                  std::string::npos)
+            << errors;
     }
 }
 
