@@ -18,17 +18,39 @@ namespace {
 char gHandoverPath[1024];
 char gHandoverAssignment[1100];
 CrashHandover gHandover;
-} // namespace
 
-void InstallCrashFilter()
+const char kHandoverPrefix[] = "ovelindra-crash-";
+const char kHandoverSuffix[] = ".bin";
+
+// The user's runtime folder, else the temporary one; the crash-window process, started with
+// the same environment, finds the same.
+const char* HandoverFolder()
 {
     const char* folder = std::getenv("XDG_RUNTIME_DIR");
     if (!folder || !*folder)
         folder = std::getenv("TMPDIR");
     if (!folder || !*folder)
         folder = "/tmp";
-    std::snprintf(gHandoverPath, sizeof(gHandoverPath), "%s/ovelindra-crash-%u.bin", folder,
-                  static_cast<unsigned>(GetCurrentProcessId()));
+    return folder;
+}
+
+// A name the filter gives: ovelindra-crash-<process id>.bin in the hand-over folder.
+bool IsHandoverPath(const std::string& path)
+{
+    const std::string folder = std::string(HandoverFolder()) + "/" + kHandoverPrefix;
+    const size_t suffix = sizeof(kHandoverSuffix) - 1;
+    if (path.size() <= folder.size() + suffix || path.compare(0, folder.size(), folder) != 0 ||
+        path.compare(path.size() - suffix, suffix, kHandoverSuffix) != 0)
+        return false;
+    const std::string id = path.substr(folder.size(), path.size() - suffix - folder.size());
+    return id.find_first_not_of("0123456789") == std::string::npos;
+}
+} // namespace
+
+void InstallCrashFilter()
+{
+    std::snprintf(gHandoverPath, sizeof(gHandoverPath), "%s/%s%u%s", HandoverFolder(), kHandoverPrefix,
+                  static_cast<unsigned>(GetCurrentProcessId()), kHandoverSuffix);
     std::snprintf(gHandoverAssignment, sizeof(gHandoverAssignment), "%s=%s", kCrashHandoverVariable, gHandoverPath);
     gPreviousExceptionFilter = SetUnhandledExceptionFilter(CrashExceptionFilter);
 }
@@ -56,14 +78,15 @@ __attribute__((noinline, no_sanitize("undefined"))) void CrashOnPurpose()
 
 int RunCrashWindowMode(const std::string& handoverPath)
 {
+    // The variable may name any file: only one the filter made is read, and only that one is
+    // deleted.
     auto* handover = new CrashHandover;
-    const bool read = ReadCrashHandover(handoverPath, handover);
-    std::remove(handoverPath.c_str());
-    if (!read) {
-        std::fprintf(stderr, "The crash hand-over file %s could not be read.\n", handoverPath.c_str());
+    if (!IsHandoverPath(handoverPath) || !ReadCrashHandover(handoverPath, handover)) {
+        std::fprintf(stderr, "%s is not a crash hand-over file of this program.\n", handoverPath.c_str());
         delete handover;
         return 1;
     }
+    std::remove(handoverPath.c_str());
     gCrashAppInfo.present = handover->hasApp != 0;
     gCrashAppInfo.productName = handover->productName;
     gCrashAppInfo.productVersion = handover->productVersion;

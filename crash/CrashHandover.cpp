@@ -1,6 +1,7 @@
 #include "crash/CrashHandover.h"
 
 #include "framework/ZarnAppBase.h"
+#include "platform/win32/PathMap.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,7 @@ void FillCrashHandover(const EXCEPTION_POINTERS* pointers, CrashHandover* handov
 
 bool ReadCrashHandover(const std::string& path, CrashHandover* handover)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = platform::OpenStream(path, "rb"); // a plain file only: a FIFO would never end
     if (!file)
         return false;
     const size_t read = std::fread(handover, 1, sizeof(*handover), file);

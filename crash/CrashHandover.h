@@ -43,5 +43,5 @@ extern const char kHandoverMagic[8];
 void FillCrashHandover(const EXCEPTION_POINTERS* pointers, CrashHandover* handover);
 
 // Reads a record written by FillCrashHandover's caller; false for a missing, short or
-// foreign file.
+// foreign file, or one that is not a plain file.
 bool ReadCrashHandover(const std::string& path, CrashHandover* handover);

@@ -281,8 +281,12 @@ void AnnotateReportFromMap(std::string& report, const std::string& mapPath)
         }
     }
 
+    // Each address of the report is annotated once: the scan never looks into what it has
+    // put in, whose names may hold text shaped like an address (it would grow without end).
+    std::string annotated;
+    size_t copied = 0;
     for (size_t p = 4; p < report.size(); ++p) {
-        if (report[p] != ':')
+        if (report[p] != ':' || p - 4 < copied)
             continue;
         uint32_t section = 0;
         uint32_t offset = 0;
@@ -306,8 +310,14 @@ void AnnotateReportFromMap(std::string& report, const std::string& mapPath)
             annotation += StrFormat("\r\n    %s line %d +0x%X", source->second.file.c_str(), source->second.line,
                                     offset - source->first.second);
         }
-        report.replace(p - 4, 5 + offsetText.size(), annotation);
+        annotated.append(report, copied, p - 4 - copied);
+        annotated += annotation;
+        copied = p + 1 + offsetText.size();
     }
+    if (copied == 0)
+        return;
+    annotated.append(report, copied, std::string::npos);
+    report.swap(annotated);
 }
 
 void AnnotateReportFromMapFile(std::string& report)
@@ -323,14 +333,10 @@ void AnnotateReportFromMapFile(std::string& report)
 
 void WriteCrashFile(const std::string& report)
 {
-    // The report already ends its lines with CR LF; written as bytes, so no CR is doubled.
-    FILE* file = std::fopen("crash.txt", "wb");
-    if (!file)
-        return;
-    std::fwrite(report.data(), 1, report.size(), file);
-    std::fwrite("\r\n", 1, 2, file);
-    std::fflush(file);
-    std::fclose(file);
+    // The report already ends its lines with CR LF; written as bytes, so no CR is doubled. It
+    // holds paths and addresses, so it is the user's alone, as the program's other files are.
+    const std::string text = report + "\r\n";
+    platform::FaultWriteFile("crash.txt", text.data(), text.size());
 }
 
 namespace {

@@ -7,7 +7,19 @@
 #include <algorithm>
 
 namespace {
+// A response is read as it comes and only a little of it is kept: the result needs the
+// status line and the headers, read a line at a time, and nobody reads the body.
+constexpr size_t kKeptContent = 4096;
+constexpr size_t kLongestLine = 8192;
+
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Appends to the kept body what room is left of the given bytes.
+void Keep(std::string& content, const std::string& from, size_t at, size_t count)
+{
+    if (content.size() < kKeptContent)
+        content.append(from, at, std::min(count, kKeptContent - content.size()));
+}
 
 // Decimal digits only, without overflow; false for anything else.
 bool ParseDecimal(const std::string& text, int limit, int* value)
@@ -214,6 +226,9 @@ void HTTPTransfer::Receive()
 
     while (!abortRequested.load()) {
         if (position == lastPosition) {
+            // What was read is done with: only the rest of a line stays.
+            buffer.erase(0, position);
+            position = 0;
             if (!WaitSocket(true, false) || abortRequested.load())
                 break;
             char bytes[256];
@@ -232,8 +247,13 @@ void HTTPTransfer::Receive()
 
         if (!headerDone) {
             const size_t end = buffer.find("\r\n", position);
-            if (end == std::string::npos)
+            if (end == std::string::npos) {
+                if (buffer.size() - position > kLongestLine) {
+                    Fail(kTransferBadStatus);
+                    break;
+                }
                 continue;
+            }
             const std::string line = buffer.substr(position, end - position);
             position = end + 2;
             if (StartsWith(line, "HTTP/1.")) {
@@ -278,8 +298,14 @@ void HTTPTransfer::Receive()
             }
             if (!chunkOpen) {
                 const size_t end = buffer.find("\r\n", position);
-                if (end == std::string::npos)
+                if (end == std::string::npos) {
+                    // A size line that never ends does not parse either.
+                    if (buffer.size() - position > kLongestLine) {
+                        complete = true;
+                        break;
+                    }
                     continue;
+                }
                 int size = 0;
                 // A size that does not parse ends the body as the last chunk does.
                 if (!StringToInt("0x" + Trim(buffer.substr(position, end - position)), &size) || size <= 0) {
@@ -293,7 +319,7 @@ void HTTPTransfer::Receive()
             const size_t take = std::min(chunkLeft, buffer.size() - position);
             if (take == 0)
                 continue;
-            content.append(buffer, position, take);
+            Keep(content, buffer, position, take);
             position += take;
             chunkLeft -= take;
             if (chunkLeft == 0) {
@@ -304,7 +330,7 @@ void HTTPTransfer::Receive()
             const size_t take = std::min(static_cast<size_t>(contentLength), buffer.size() - position);
             if (take == 0)
                 continue;
-            content.append(buffer, position, take);
+            Keep(content, buffer, position, take);
             position += take;
             contentLength -= static_cast<int>(take);
             if (contentLength == 0) {
@@ -312,7 +338,7 @@ void HTTPTransfer::Receive()
                 break;
             }
         } else {
-            content.append(buffer, position, std::string::npos);
+            Keep(content, buffer, position, buffer.size() - position);
             position = buffer.size();
         }
     }

@@ -49,7 +49,7 @@ public:
     std::string host;
     int port = 80;
     int contentLength = 0;
-    std::string content;
+    std::string content; // the body's first four kilobytes
     std::atomic<uint8_t> threadRunning{0};
     std::atomic<uint8_t> threadStarted{0};
     std::atomic<uint8_t> abortRequested{0};

@@ -207,9 +207,14 @@ void ZarnAppBase::Init()
     }
 
     pakInterface = new PakInterface();
-    if (!pakInterface->AddArchive("main.pak") && ArchiveFilePresent("main.pak"))
-        platform::ReportProblem("main.pak is damaged, truncated or not a plain file: it is not used, and the "
-                                "program's files are read from the folder instead");
+    if (!pakInterface->AddArchive("main.pak") && ArchiveFilePresent("main.pak")) {
+        // The folder holds the archive instead of the loose files: without it the program
+        // would only show an empty window.
+        const std::string archive =
+            programFolder.empty() ? "main.pak" : RemoveTrailingSlash(programFolder) + "/main.pak";
+        ShowFatalError("The content archive " + archive + " is damaged, truncated or not a plain file.");
+        Exit(1);
+    }
 
     // config.xml may replace the content version and the title.
     gConfigDataVersion = &dataVersion;

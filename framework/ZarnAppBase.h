@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <set>
@@ -270,9 +271,14 @@ public:
     // Command line, screensaver mode and message boxes
     bool ScreensaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     void LogScreensaverError(const std::string& text);
+    // On another thread than the main one these hand the box to the main thread and return
+    // at once (ShowMessageBox with IDOK, its box's only answer): windows and boxes are the
+    // main thread's alone, which shows them with ShowHandedOverBoxes.
     int ShowMessageBox(const std::string& text, const std::string& caption);
     void ShowFatalError(const std::string& text);
     void ShowFatalError(const std::wstring& text);
+    // Main thread: shows the boxes other threads handed over, in their order.
+    void ShowHandedOverBoxes();
 
     // Registry settings
     bool RegistryWrite(const std::string& valueName, uint32_t type, const void* data, uint32_t size);
@@ -322,6 +328,16 @@ private:
     // The close check of the screensaver filter.
     bool ScreensaverCloseCheck(HWND window, UINT message);
     void AfterMessageBox();
+    // True when the box was left to the main thread (the caller is another thread).
+    bool HandOverBox(const std::string& text, const std::string& caption, bool fatal);
+
+    struct HandedOverBox {
+        std::string text;
+        std::string caption;
+        bool fatal;
+    };
+    CriticalSection handedOverLock;
+    std::deque<HandedOverBox> handedOverBoxes;
 };
 
 extern ZarnAppBase* gZarnApp;

@@ -9,12 +9,14 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Runtime.h"
+#include "platform/win32/Threads.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
 #include "widgets/WidgetManager.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -224,8 +226,39 @@ void ZarnAppBase::AfterMessageBox()
     }
 }
 
+bool ZarnAppBase::HandOverBox(const std::string& text, const std::string& caption, bool fatal)
+{
+    if (mainThreadId == 0 || GetCurrentThreadId() == mainThreadId)
+        return false;
+    // The asker goes on: a loader that waited for the main thread could wait on something
+    // the main thread waits for in turn.
+    ScopedLock lock(handedOverLock);
+    handedOverBoxes.push_back({text, caption, fatal});
+    return true;
+}
+
+void ZarnAppBase::ShowHandedOverBoxes()
+{
+    for (;;) {
+        HandedOverBox box;
+        {
+            ScopedLock lock(handedOverLock);
+            if (handedOverBoxes.empty())
+                return;
+            box = std::move(handedOverBoxes.front());
+            handedOverBoxes.pop_front();
+        }
+        if (box.fatal)
+            ShowFatalError(box.text);
+        else
+            ShowMessageBox(box.text, box.caption);
+    }
+}
+
 int ZarnAppBase::ShowMessageBox(const std::string& text, const std::string& caption)
 {
+    if (HandOverBox(text, caption, false))
+        return IDOK;
     if (isScreenSaver) {
         LogScreensaverError(text);
         return IDOK;
@@ -239,6 +272,8 @@ int ZarnAppBase::ShowMessageBox(const std::string& text, const std::string& capt
 
 void ZarnAppBase::ShowFatalError(const std::string& text)
 {
+    if (HandOverBox(text, std::string(), true))
+        return;
     if (isScreenSaver) {
         LogScreensaverError(text);
         return;
@@ -255,6 +290,8 @@ void ZarnAppBase::ShowFatalError(const std::string& text)
 
 void ZarnAppBase::ShowFatalError(const std::wstring& text)
 {
+    if (HandOverBox(WStringToString(text), std::string(), true))
+        return;
     if (isScreenSaver || shuttingDown) {
         ShowFatalError(WStringToString(text));
         return;

@@ -69,6 +69,7 @@ bool ZarnAppBase::RunLoopStep(bool* updated)
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
+        ShowHandedOverBoxes();
         if (!DispatchQueuedMessage())
             loopState = 1;
     } else if (singleStep != 0) {

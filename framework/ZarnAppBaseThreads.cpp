@@ -6,6 +6,7 @@
 #include "graphics/D3DInterface.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Debug.h"
+#include "platform/win32/Messages.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
@@ -41,8 +42,18 @@ void ZarnAppBase::LoadingThreadBody() {}
 
 void ZarnAppBase::WaitForLoadingThread()
 {
-    while (loadingThreadStarted && !loadingThreadDone)
+    // The main thread keeps pumping meanwhile: the loader may hand over a box, and the desktop
+    // (an end signal, the display) still talks to the program.
+    while (loadingThreadStarted && !loadingThreadDone) {
+        ShowHandedOverBoxes();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
         Sleep(20);
+    }
+    ShowHandedOverBoxes();
 }
 
 double ZarnAppBase::GetLoadingProgress()

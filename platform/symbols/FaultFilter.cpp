@@ -28,6 +28,8 @@ constexpr int kSignalCount = sizeof(kFaultSignals) / sizeof(kFaultSignals[0]);
 constexpr size_t kAltStackSize = 256 * 1024;
 // Accesses this far below a thread's stack count as hitting its guard area.
 constexpr uint64_t kGuardReach = 64 * 1024;
+// How long the failed program waits for its report process at most.
+constexpr uint32_t kReportProcessWaitMs = 10000;
 
 std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> gFilter{nullptr};
 std::atomic<bool> gInstalled{false};
@@ -310,12 +312,22 @@ int FaultRunSelfAndWait(const char* assignment)
         execve("/proc/self/exe", arguments, environment);
         _exit(127);
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
+    // The report is made in moments, and its window may stay open as long as the user likes;
+    // but a report process that hangs must not keep the failed program (its window, its
+    // lock) for ever. Past the bound the program goes its way and the report process stays.
+    const uint32_t start = FaultTickCount();
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended < 0 && errno != EINTR)
             return -1;
+        if (FaultTickCount() - start >= kReportProcessWaitMs)
+            return -1;
+        const timespec step{0, 20 * 1000 * 1000};
+        nanosleep(&step, nullptr);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 uint32_t FaultTickCount()

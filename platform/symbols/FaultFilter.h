@@ -83,7 +83,8 @@ bool FaultIsReadable(const void* address, size_t size);
 // Creates (or replaces) the file with mode 0600 and writes the bytes; false on any failure.
 bool FaultWriteFile(const char* path, const void* bytes, size_t size);
 // Starts this program again with the environment plus one "NAME=value" assignment and
-// waits for it; the child's exit status, or -1 when it could not be started.
+// waits for it, ten seconds at most; the child's exit status, or -1 when it could not be
+// started, did not exit normally or was still running.
 int FaultRunSelfAndWait(const char* assignment);
 // Milliseconds of the monotonic clock (the time base of GetTickCount).
 uint32_t FaultTickCount();

@@ -3,6 +3,7 @@
 #include "platform/d3d9/PresentService.h"
 #include "platform/win32/DisplayGuard.h"
 #include "platform/win32/Keys.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Mutex.h"
 #include "platform/win32/SystemInfo.h"
@@ -24,16 +25,21 @@ using platform::Windows;
 namespace {
 
 std::atomic<bool> gSessionEnding{false};
+// The pump has turned an end signal into the session's end: the program is on its way out.
+std::atomic<bool> gSessionEndTaken{false};
 
 // A terminal's Ctrl+C, a closed terminal and a polite kill all end the session, settings
-// saved. Another one before the pump took the first ends the process at once: the program
-// no longer answers.
+// saved. Another one after the first ends the process at once: the program no longer
+// answers, or is too slow to go.
 void OnTerminate(int sig)
 {
-    if (gSessionEnding.exchange(true)) {
+    if (gSessionEndTaken.load() || gSessionEnding.exchange(true)) {
         signal(sig, SIG_DFL);
         raise(sig);
+        return;
     }
+    // A box on screen holds the main thread, and the end with it, until someone answers it.
+    platform::CloseMessageBoxes();
 }
 
 // The modifier state of the last key event (text input events carry none).
@@ -606,9 +612,18 @@ void PumpEvents()
         // A frame the cursor thread presented reaches the window from here.
         platform::d3d9::ServicePendingPresents();
     }
-    if (gSessionEnding.exchange(false))
+    if (gSessionEnding.exchange(false)) {
+        gSessionEndTaken = true;
         PostToAllTopLevel(WM_ENDSESSION, TRUE, 0);
+    }
     DeliverInstanceNotifications();
+}
+
+void ResetSessionEnd()
+{
+    gSessionEnding = false;
+    gSessionEndTaken = false;
+    ReopenMessageBoxes();
 }
 
 void InstallSessionEndHandler()

@@ -23,8 +23,10 @@ void SetPointerQuery(PointerQuery query);
 // The virtual-key code of an SDL key symbol (SDL_Keycode); 0 when the key has none.
 UINT VirtualKeyFromSDL(int32_t key);
 
-// Makes SIGTERM, SIGINT and SIGHUP arrive as WM_ENDSESSION (installed with the first window);
-// another one before the pump took the first ends the process at once.
+// Makes SIGTERM, SIGINT and SIGHUP arrive as WM_ENDSESSION (installed with the first window)
+// and close a message box on screen; another one after the first ends the process at once.
 void InstallSessionEndHandler();
+// Test hook: the next signal is a first one again.
+void ResetSessionEnd();
 
 } // namespace platform

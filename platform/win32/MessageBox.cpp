@@ -5,15 +5,74 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cwchar>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
 std::mutex gHookMutex;
 platform::MessageBoxHook gHook;
+
+// On X, SDL draws a box in a forked copy of this process. Both sides of the fork see this
+// page: the copy notes its id in it, and an end signal of the program closes the box by it.
+struct BoxProcess {
+    std::atomic<pid_t> pid{0};      // the copy that draws the box on screen; 0 while none
+    std::atomic<bool> closing{false}; // the program is ending: a copy that starts ends at once
+};
+BoxProcess* gBoxProcess = nullptr;
+pid_t gBoxParent = 0;
+std::atomic<bool> gClosing{false};
+// Set on the thread that shows a box, so only its own fork is taken for the box's copy.
+thread_local bool tShowingBox = false;
+
+// In the forked copy, before SDL draws the box in it (async-signal-safe calls only).
+void EnterBoxProcess()
+{
+    if (!tShowingBox || !gBoxProcess)
+        return;
+    // The program's handlers would only set flags that nobody reads here, so an end signal
+    // would not end the box, and a fault would start a crash report of the program.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction action;
+        if (sigaction(sig, nullptr, &action) != 0)
+            continue;
+        if ((action.sa_flags & SA_SIGINFO) || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN))
+            signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The box goes with the program, also when the program is killed; the check after it
+    // catches a program that went before the request was made.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != gBoxParent)
+        _exit(1);
+    gBoxProcess->pid = getpid();
+    if (gBoxProcess->closing)
+        _exit(1);
+}
+
+bool PrepareBoxProcess()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* page = mmap(nullptr, sizeof(BoxProcess), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            return;
+        gBoxProcess = new (page) BoxProcess;
+        pthread_atfork(nullptr, nullptr, &EnterBoxProcess);
+    });
+    return gBoxProcess != nullptr;
+}
 
 std::string Narrow(LPCWSTR text)
 {
@@ -60,8 +119,22 @@ int ShowOnScreen(HWND owner, const std::string& caption, const std::string& text
     data.numbuttons = count;
     data.buttons = buttons;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    if (PrepareBoxProcess())
+        gBoxParent = getpid();
+    const bool skipped = gClosing;
+    tShowingBox = true;
+    const int shown = skipped ? -1 : SDL_ShowMessageBox(&data, &pressed);
+    tShowingBox = false;
+    if (gBoxProcess)
+        gBoxProcess->pid = 0;
+    if (shown != 0) {
         // The text must not be lost with the box: it goes where the user can still read it.
+        if (gClosing) {
+            std::fprintf(stderr, "[%s] %s\n(%s: the program is ending)\n", caption.c_str(), text.c_str(),
+                         skipped ? "the box was not shown" : "the box was closed");
+            std::fflush(stderr);
+            return 0;
+        }
         std::string reason = SDL_GetError();
         std::fprintf(stderr, "[%s] %s\n(the message box could not be shown: %s)\n", caption.c_str(), text.c_str(),
                      reason.c_str());
@@ -104,5 +177,25 @@ void SetMessageBoxHook(MessageBoxHook hook)
 {
     std::lock_guard<std::mutex> lock(gHookMutex);
     gHook = std::move(hook);
+}
+
+void CloseMessageBoxes()
+{
+    gClosing = true;
+    if (!gBoxProcess)
+        return;
+    // Set before the id is read, and the copy notes its id before it reads this: one of the
+    // two sees the other, so a box about to come up cannot slip past.
+    gBoxProcess->closing = true;
+    const pid_t box = gBoxProcess->pid;
+    if (box > 0)
+        kill(box, SIGKILL);
+}
+
+void ReopenMessageBoxes()
+{
+    gClosing = false;
+    if (gBoxProcess)
+        gBoxProcess->closing = false;
 }
 } // namespace platform

@@ -4,6 +4,9 @@
 // With no display, or with a test hook installed, nothing is shown: the caption and text go
 // to stderr (and to the hook), and the call returns the default button at once (OK for
 // MB_OK, Cancel for MB_RETRYCANCEL), so nothing can block a test.
+// SDL draws a box on X in a forked copy of the program: the copy gets the default signal
+// handlers and ends with the program. Once the program is ending (an end signal came), a box
+// on screen is closed and no other comes up; their texts go to stderr.
 // Not provided: the other button sets, default-button flags, help, task-modal flags.
 #include "platform/win32/WinTypes.h"
 
@@ -37,5 +40,11 @@ using MessageBoxHook = std::function<int(const std::string& caption, const std::
 
 // Installs (or, with an empty function, removes) the hook.
 void SetMessageBoxHook(MessageBoxHook hook);
+
+// The program is ending: closes the box on screen, as its default button would, and keeps
+// any later one off the screen. Async-signal-safe.
+void CloseMessageBoxes();
+// Test hook: boxes are shown again.
+void ReopenMessageBoxes();
 
 } // namespace platform

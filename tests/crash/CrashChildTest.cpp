@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +83,61 @@ TEST(CrashChild, EveryKindOfFailureIsReportedWithTheFailingFunction)
         EXPECT_EQ(run.output.find("xception: ", 20), std::string::npos) << c.mode;
     }
     EXPECT_FALSE(HandoverFilesLeft());
+}
+
+TEST(CrashChild, AReportProcessThatHangsDoesNotHoldTheFailedProgram)
+{
+    // Without a display the report process also writes the report to standard output: a full
+    // pipe there holds it until the test reads.
+    const std::string folder = ovltest::TempRoot() + "/child-hang";
+    ASSERT_TRUE(ovltest::WriteFile(folder + "/crash.txt", ""));
+    int pipes[2];
+    ASSERT_EQ(pipe(pipes), 0);
+    fcntl(pipes[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, '.');
+    while (write(pipes[1], filler.data(), filler.size()) > 0) {
+    }
+    fcntl(pipes[1], F_SETFL, 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        dup2(pipes[1], 1);
+        close(pipes[0]);
+        close(pipes[1]);
+        setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
+                               "detect_leaks=0", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        execl(OVL_CRASH_CHILD, OVL_CRASH_CHILD, "segv", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipes[1]);
+
+    int status = 0;
+    bool ended = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+
+    // The report is made all the same, and its process ends once its output is read.
+    EXPECT_EQ(ovltest::ReadFile(folder + "/crash.txt").rfind("Exception: Access Violation", 0), 0u);
+    std::string output;
+    char bytes[4096];
+    pollfd readable{pipes[0], POLLIN, 0};
+    while (poll(&readable, 1, 10000) > 0) {
+        const ssize_t n = read(pipes[0], bytes, sizeof(bytes));
+        if (n <= 0)
+            break;
+        output.append(bytes, static_cast<size_t>(n));
+    }
+    close(pipes[0]);
+    EXPECT_NE(output.find("Exception: Access Violation"), std::string::npos);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -189,6 +190,32 @@ TEST(CrashReportMap, AnnotatesFromTheFixtureMap)
     }
 }
 
+TEST(CrashReportMap, WhatItPutsInIsNeverAnnotatedAgain)
+{
+    // Names and sources that hold text shaped like an address, one of them their own.
+    ASSERT_TRUE(ovltest::WriteFile("shaped.map",
+                                   " 0001:00001000       plain                      00402000 f   a.obj\n"
+                                   " 0001:00002000       call_0001:00001000         00403000 f   b.obj\n"
+                                   " 0001:00003000       self_0001:00003000         00404000 f   c.obj\n"
+                                   "Line numbers for c.obj(src/0001:00003000.cpp) segment .text\n"
+                                   "\n"
+                                   "     7 0001:00003000     8 0001:00003010     9 0001:00003020    10 0001:00003030\n"));
+    struct Case {
+        const char* name;
+        const char* report;
+        const char* expected;
+    } cases[] = {
+        {"a name that holds another symbol's address", "at 0001:00002004\r\n", "at call_0001:00001000+0x4\r\n"},
+        {"a name and a source that hold their own address", "at 0001:00003010 and 0001:00001000\r\n",
+         "at self_0001:00003000+0x10\r\n    src/0001:00003000.cpp line 8 +0x0 and plain\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string report = c.report;
+        AnnotateReportFromMap(report, "shaped.map");
+        EXPECT_EQ(report, c.expected) << c.name;
+    }
+}
+
 TEST(CrashReportMap, MissingMapLeavesTheReport)
 {
     std::string report = "Logical Address: 0001:00001014\r\n";
@@ -200,10 +227,21 @@ TEST(CrashReportMap, MissingMapLeavesTheReport)
 
 TEST(CrashReportFile, WritesTheReportAndOverwritesIt)
 {
+    // Private to the user whatever the creation mask lets through, also over an older file
+    // that was not.
+    const mode_t mask = umask(022);
+    auto mode = [] {
+        struct stat st {};
+        return stat("crash.txt", &st) == 0 ? st.st_mode & 0777 : 0;
+    };
     WriteCrashFile("first\r\nreport\r\n");
     EXPECT_EQ(ovltest::ReadFile("crash.txt"), "first\r\nreport\r\n\r\n");
+    EXPECT_EQ(mode(), 0600u);
+    chmod("crash.txt", 0644);
     WriteCrashFile("second\r\n");
     EXPECT_EQ(ovltest::ReadFile("crash.txt"), "second\r\n\r\n");
+    EXPECT_EQ(mode(), 0600u);
+    umask(mask);
 }
 
 } // namespace

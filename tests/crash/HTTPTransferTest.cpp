@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -136,6 +137,78 @@ TEST_F(UploadGlobals, ResultsAgainstALocalServer)
         EXPECT_EQ(server.Received(), "POST /x HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody") << c.name;
         EXPECT_EQ(transfer.port, server.Port()) << c.name;
     }
+}
+
+// A body of the given size, each kilobyte numbered, so a kept part shows where it came from.
+std::string LargeBody(size_t size)
+{
+    std::string body;
+    body.reserve(size);
+    for (size_t kilobyte = 0; body.size() < size; ++kilobyte)
+        body += std::to_string(kilobyte) + std::string(1024 - std::to_string(kilobyte).size(), '.');
+    body.resize(size);
+    return body;
+}
+
+std::string Chunked(const std::string& body, size_t chunk)
+{
+    std::string text;
+    for (size_t at = 0; at < body.size(); at += chunk) {
+        const std::string part = body.substr(at, chunk);
+        char size[16];
+        std::snprintf(size, sizeof(size), "%zx\r\n", part.size());
+        text += size + part + "\r\n";
+    }
+    return text + "0\r\n\r\n";
+}
+
+TEST_F(UploadGlobals, OnlyTheStartOfALargeResponseIsKept)
+{
+    const std::string body = LargeBody(8 << 20);
+    struct Case {
+        const char* name;
+        std::string response;
+        int result;
+        std::string content;
+    } cases[] = {
+        {"with a length", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+         kTransferDone, body.substr(0, 4096)},
+        {"to the end of the connection", "HTTP/1.1 200 OK\r\n\r\n" + body, kTransferDone, body.substr(0, 4096)},
+        {"in chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunked(body, 100000), kTransferDone,
+         body.substr(0, 4096)},
+        {"a header line without end", "HTTP/1.1 200 OK\r\nX-Filler: " + body, kTransferBadStatus, ""},
+        {"a chunk size line without end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + body,
+         kTransferDone, ""},
+    };
+    for (const Case& c : cases) {
+        LocalServer server(c.response, 65536);
+        gCrashUploadHost = server.Url();
+        HTTPTransfer transfer;
+        EXPECT_EQ(RunTransfer(transfer), c.result) << c.name;
+        EXPECT_EQ(transfer.content.size(), c.content.size()) << c.name;
+        EXPECT_TRUE(transfer.content == c.content) << c.name;
+    }
+}
+
+TEST(UploadMemoryDeathTest, AStreamedResponseTakesNoMemoryToSpeakOf)
+{
+    // Run in a process of its own, so its peak use is this transfer's alone.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LocalServer server("HTTP/1.1 200 OK\r\n\r\n" + LargeBody(32 << 20), 65536);
+            rusage before{};
+            getrusage(RUSAGE_SELF, &before);
+            gCrashUploadHost = server.Url();
+            HTTPTransfer transfer;
+            const int result = RunTransfer(transfer);
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
+            const long grownKilobytes = after.ru_maxrss - before.ru_maxrss;
+            std::fprintf(stderr, "result %d, grown by %ld kB\n", result, grownKilobytes);
+            std::exit(result == kTransferDone && grownKilobytes < 8 * 1024 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "result 0, grown by");
 }
 
 TEST_F(UploadGlobals, FailuresBeforeAnyResponse)

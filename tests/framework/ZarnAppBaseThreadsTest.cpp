@@ -4,6 +4,9 @@
 
 #include "platform/d3d9/TestControls.h"
 
+#include "platform/win32/Debug.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/Messages.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
@@ -12,7 +15,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,7 +60,99 @@ public:
     }
 };
 
+// Every box the application shows, with the thread that showed it.
+struct ShownBoxes {
+    struct Box {
+        std::string caption;
+        std::string text;
+        DWORD thread;
+    };
+    std::mutex lock;
+    std::vector<Box> boxes;
+    ShownBoxes()
+    {
+        platform::SetMessageBoxHook([this](const std::string& caption, const std::string& text, UINT) {
+            std::lock_guard<std::mutex> hold(lock);
+            boxes.push_back({caption, text, GetCurrentThreadId()});
+            return 0;
+        });
+    }
+    ~ShownBoxes() { platform::SetMessageBoxHook(nullptr); }
+    std::vector<Box> Seen()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return boxes;
+    }
+};
+
 } // namespace
+
+TEST(LoadingThread, ItsBoxesAreShownByTheMainThreadWhichPumpsWhileItWaits)
+{
+    // The loader fails, then asks the session to end through the window and looks whether the
+    // waiting main thread took that in.
+    class FailingApp : public apptest::TestApp {
+    public:
+        std::atomic<int> answer{0};
+        std::atomic<bool> endTaken{false};
+        void LoadingThreadBody() override
+        {
+            ShowFatalError(std::string("first failure"));
+            ShowFatalError(std::wstring(L"second failure \u00e9"));
+            answer = ShowMessageBox("a note", "Notice");
+            PostMessageA(mainWindow, WM_ENDSESSION, TRUE, 0);
+            endTaken = WaitFor([this] { return shuttingDown.load() != 0; });
+            ShowFatalError(std::string("failure after the end"));
+        }
+    };
+    ShownBoxes shown;
+    std::vector<std::string> debug;
+    platform::SetDebugOutputHook([&](const char* text) { debug.push_back(text); });
+    {
+        FailingApp app;
+        app.mainThreadId = GetCurrentThreadId();
+        apptest::RegisterAppWindowClasses();
+        app.mainWindow = CreateWindowExW(0, L"MainWindow", L"loading", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                         nullptr, nullptr);
+        ASSERT_NE(app.mainWindow, nullptr);
+        app.StartLoadingThread();
+        app.WaitForLoadingThread();
+        EXPECT_TRUE(app.endTaken);
+        EXPECT_EQ(app.answer, IDOK);
+    }
+    platform::SetDebugOutputHook(nullptr);
+
+    const std::vector<ShownBoxes::Box> boxes = shown.Seen();
+    ASSERT_EQ(boxes.size(), 3u);
+    const char* texts[] = {"first failure", "second failure \u00e9", "a note"};
+    const char* captions[] = {"FATAL ERROR", "FATAL ERROR", "Notice"};
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].text, texts[i]);
+        EXPECT_EQ(boxes[i].caption, captions[i]);
+        EXPECT_EQ(boxes[i].thread, GetCurrentThreadId()) << boxes[i].text;
+    }
+    // Once the program ends no box holds it up, but the text is not lost.
+    bool written = false;
+    for (const std::string& line : debug)
+        written = written || line.find("failure after the end") != std::string::npos;
+    EXPECT_TRUE(written);
+}
+
+TEST(MainLoop, ShowsTheBoxesOtherThreadsHandedOver)
+{
+    ShownBoxes shown;
+    apptest::TestApp app;
+    app.mainThreadId = GetCurrentThreadId();
+    std::thread other([&] { app.ShowFatalError(std::string("from elsewhere")); });
+    other.join();
+    EXPECT_TRUE(shown.Seen().empty()); // the other thread did not wait for it
+    app.loopState = 0;
+    EXPECT_TRUE(app.RunLoopStep(nullptr));
+    const std::vector<ShownBoxes::Box> boxes = shown.Seen();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "from elsewhere");
+    EXPECT_EQ(boxes[0].thread, GetCurrentThreadId());
+}
 
 TEST(LoadingThread, MainThreadSeesProgressThenTakesOver)
 {

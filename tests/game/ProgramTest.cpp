@@ -199,7 +199,7 @@ TEST_F(ProgramTest, AFolderToChangeIntoThatIsMissingIsAFatalError)
     EXPECT_NE(errors.find(missing), std::string::npos) << errors;
 }
 
-TEST_F(ProgramTest, ABadArchiveIsReportedAndNeverWaitedOn)
+TEST_F(ProgramTest, ABadArchiveIsAFatalErrorAndNeverWaitedOn)
 {
     struct Case {
         const char* name;
@@ -207,6 +207,7 @@ TEST_F(ProgramTest, ABadArchiveIsReportedAndNeverWaitedOn)
     };
     const Case cases[] = {
         {"truncated", [](const std::string& path) { ovltest::WriteFile(path, std::string("\x7A\xE3\xCA\x12\x00", 5)); }},
+        {"empty", [](const std::string& path) { ovltest::WriteFile(path, ""); }},
         {"not an archive", [](const std::string& path) { ovltest::WriteFile(path, std::string(64, 'x')); }},
         // A FIFO would block the start for ever if it were opened for reading.
         {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
@@ -218,13 +219,13 @@ TEST_F(ProgramTest, ABadArchiveIsReportedAndNeverWaitedOn)
         std::filesystem::create_directories(folder);
         c.make(folder + "/main.pak");
         Program program = Start({"-changedir=" + folder});
-        ASSERT_TRUE(WaitUntilCatching(program.pid, SIGTERM));
-        kill(program.pid, SIGTERM);
         std::string errors;
         int status = Finish(program, &errors);
         ASSERT_TRUE(WIFEXITED(status)) << errors;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
-        EXPECT_NE(errors.find("main.pak is damaged"), std::string::npos) << errors;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+        EXPECT_NE(errors.find("[FATAL ERROR] The content archive " + folder + "/main.pak is damaged"),
+                  std::string::npos)
+            << errors;
     }
 }
 
@@ -383,6 +384,119 @@ TEST_F(ProgramOnXTest, ALostDisplaySavesTheSettingsAndFails)
     EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
     EXPECT_NE(errors.find("connection to the display was lost"), std::string::npos) << errors;
     EXPECT_NE(Settings().find("\"InProgress\"=dword:00000000"), std::string::npos) << Settings();
+}
+
+// The processes whose parent is the given one.
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("PPid:", 0) == 0) {
+                if (std::stol(line.substr(5)) == parent)
+                    children.push_back(static_cast<pid_t>(std::stol(name)));
+                break;
+            }
+        }
+    }
+    return children;
+}
+
+// Gone, or a zombie nobody reaps (the parent's end hands it to a reaper that may be slow).
+bool Gone(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return true;
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+bool WaitUntilGone(pid_t pid)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Gone(pid)) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The copy of the program that draws a message box on the display, once it is up.
+pid_t WaitForBoxProcess(pid_t program)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        for (pid_t child : ChildrenOf(program)) {
+            if (Runs(child, OVL_PROGRAM))
+                return child;
+        }
+        int status;
+        if (waitpid(program, &status, WNOHANG) == program)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+TEST_F(ProgramOnXTest, AFatalBoxOfTheLoaderGoesWithTheProgram)
+{
+    {
+        ::Display* display = XOpenDisplay(server.Display().c_str());
+        ASSERT_NE(display, nullptr);
+        int count = 0;
+        char** fonts = XListFonts(display, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*", 1, &count);
+        if (fonts)
+            XFreeFontNames(fonts);
+        XCloseDisplay(display);
+        if (count == 0)
+            GTEST_SKIP() << "the display has no fonts to draw a message box with";
+    }
+    // The loading thread reads the profiles and stops at the fault in the middle.
+    const std::string profiles = ovltest::TempRoot() + "/data/Travok/Ovelindra 3/profiles.xml";
+    struct Case {
+        const char* name;
+        int signal;
+    } cases[] = {
+        {"an end signal closes the box and ends the program, settings saved", SIGTERM},
+        {"a killed program takes its box along", SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ovltest::WriteFile(profiles, "<profiles selected=\"0\"><profile name=\"A\"></profil>"
+                                                 "<profile name=\"B\"/></profiles>"));
+        Program program = Start({}, {}, OnServer());
+        const pid_t box = WaitForBoxProcess(program.pid);
+        ASSERT_GT(box, 0);
+        // The box's process is a plain one: the program's handlers are not in it.
+        EXPECT_TRUE(Catches(program.pid, SIGTERM));
+        EXPECT_FALSE(Catches(box, SIGTERM));
+        kill(program.pid, c.signal);
+        // A box left behind would hold the program's stderr open for ever.
+        const bool boxGone = WaitUntilGone(box);
+        if (!boxGone)
+            kill(box, SIGKILL);
+        EXPECT_TRUE(boxGone);
+        std::string errors;
+        int status = Finish(program, &errors);
+        if (c.signal == SIGKILL) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << errors;
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << errors;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+        EXPECT_NE(errors.find("[FATAL ERROR] End 'profil' Doesn't Match Start 'profile'"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("the box was closed"), std::string::npos) << errors;
+        EXPECT_NE(Settings().find("\"InProgress\"=dword:00000000"), std::string::npos) << Settings();
+    }
 }
 
 TEST_F(ProgramTest, AFatalErrorThatNoBoxCanShowIsPrinted)

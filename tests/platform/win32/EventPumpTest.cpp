@@ -79,6 +79,7 @@ struct EventPumpTest : ::testing::Test {
         gReceived.clear();
         gPassToDefault = true;
         platform::SetPointerQuery(nullptr);
+        platform::ResetSessionEnd();
     }
 
     void Pump()
@@ -422,19 +423,26 @@ TEST_F(EventPumpTest, FocusMinimiseRestoreMoveAndClose)
     EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
 }
 
-TEST(EventPumpSignalTest, ASecondSignalBeforeTheFirstIsTakenEndsAtOnce)
+TEST(EventPumpSignalTest, ASecondSignalEndsAtOnce)
 {
-    pid_t pid = fork();
-    if (pid == 0) {
-        platform::InstallSessionEndHandler();
-        raise(SIGINT); // waits for the pump, which never comes
-        raise(SIGHUP);
-        _exit(0);
+    // Before the pump took the first (the program no longer answers), or after (it is slow to
+    // go, say waiting for its loader).
+    for (bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "after the first was taken" : "before the first was taken");
+        pid_t pid = fork();
+        if (pid == 0) {
+            platform::InstallSessionEndHandler();
+            raise(SIGINT);
+            if (taken)
+                platform::PumpEvents();
+            raise(SIGHUP);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGHUP);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }
 
 TEST_F(EventPumpTest, SessionEndDisplayChangeAndExposure)
@@ -444,6 +452,7 @@ TEST_F(EventPumpTest, SessionEndDisplayChangeAndExposure)
     // So do Ctrl+C in the terminal (SIGINT) and a closed terminal (SIGHUP).
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         gReceived.clear();
+        platform::ResetSessionEnd(); // each one a first signal
         ASSERT_EQ(raise(sig), 0);
         Pump();
         ExpectMessages({{WM_ENDSESSION, TRUE, 0, false}}, strsignal(sig));
