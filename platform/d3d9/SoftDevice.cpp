@@ -673,7 +673,7 @@ HRESULT SoftDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8
     auto V = [&](UINT i) -> const ClipVertex& { return vertices_[id(i) - base]; };
 
     PixelPipeline pixels(state_, target);
-    Rasterizer raster(pixels, state_.viewport, clip, state_.renderStates[D3DRS_CULLMODE]);
+    Rasterizer raster(pixels, state_.viewport, clip, state_.renderStates[D3DRS_CULLMODE], rasterScratch_);
     switch (type) {
     case D3DPT_TRIANGLELIST:
         for (UINT t = 0; t < primitiveCount; ++t) {

@@ -106,6 +106,7 @@ private:
     std::vector<StateCall> log_;
     std::unique_ptr<FramePresenter> presenter_;
     std::vector<ClipVertex> vertices_; // scratch of the current draw
+    RasterScratch rasterScratch_;
 };
 
 SoftDevice* AsSoft(IDirect3DDevice9* device);
