@@ -189,6 +189,7 @@ void Rasterizer::RasterTriangle(const ScreenVertex& a, const ScreenVertex& bIn, 
     const int64_t xRight = std::min<int64_t>(clip_.right - 1, FloorDiv(maxFx, 256));
     if (yTop > yBottom || xLeft > xRight)
         return;
+    Wrote(xLeft, yTop, xRight, yBottom);
 
     // Edge a->b includes pixel centre P when dx (P.y - a.y) - dy (P.x - a.x) - bias >= 0;
     // top edges (horizontal, going right) and left edges (going up) have bias 0.
@@ -374,6 +375,7 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
     const int64_t py1 = std::min<int64_t>(clip_.bottom - 1, CeilDiv(std::max(ya, yb), 256) - 1);
     if (px0 > px1 || py0 > py1)
         return true;
+    Wrote(px0, py0, px1, py1);
     const int nx = int(px1 - px0 + 1);
     const uint32_t colour = PackColour(s[0].attr[0], s[0].attr[1], s[0].attr[2], s[0].attr[3]);
 
@@ -526,6 +528,19 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
     return true;
 }
 
+void Rasterizer::Wrote(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    RECT& w = written_;
+    if (w.left >= w.right) {
+        w = RECT{LONG(x0), LONG(y0), LONG(x1 + 1), LONG(y1 + 1)};
+        return;
+    }
+    w.left = std::min<LONG>(w.left, LONG(x0));
+    w.top = std::min<LONG>(w.top, LONG(y0));
+    w.right = std::max<LONG>(w.right, LONG(x1 + 1));
+    w.bottom = std::max<LONG>(w.bottom, LONG(y1 + 1));
+}
+
 void Rasterizer::MixedRows(int unit, int count, int i0, int i1, const uint16_t** a, const uint16_t** b)
 {
     RasterScratch::MixedRow* slots = scratch_.mixed[unit];
@@ -558,6 +573,7 @@ void Rasterizer::ShadePixel(int x, int y, const float* attr)
 {
     if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom)
         return;
+    Wrote(x, y, x, y);
     uint32_t diffuse = PackColour(attr[0], attr[1], attr[2], attr[3]);
     const uint32_t* rows[kMaxStages] = {texels_[0], texels_[1]};
     for (int k = 0; k < kMaxStages; ++k) {

@@ -46,6 +46,8 @@ public:
     // Four vertices in strip order: triangles (0, 1, 2) and (2, 1, 3).
     void DrawQuad(const ClipVertex& v0, const ClipVertex& v1, const ClipVertex& v2, const ClipVertex& v3);
     void DrawLine(const ClipVertex& a, const ClipVertex& b, bool lastPixel);
+    // The bounds of every pixel the draws so far may have written.
+    const RECT& Written() const { return written_; }
 
 private:
     struct ScreenVertex {
@@ -69,6 +71,8 @@ private:
     alignas(64) uint32_t diffuse_[kChunk];
     alignas(64) uint32_t texels_[kMaxStages][kChunk];
     RasterScratch& scratch_;
+    RECT written_{};
+    void Wrote(int64_t x0, int64_t y0, int64_t x1, int64_t y1); // inclusive pixel bounds
 };
 
 } // namespace platform::d3d9

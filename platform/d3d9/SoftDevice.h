@@ -69,6 +69,10 @@ public:
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
     UINT GetAvailableTextureMem() override;
 
+    // PresentScaling.h.
+    bool PresentScalesInWindow();
+    HRESULT PresentScaled(const RECT& source, const RECT& dest);
+
     // Test controls (TestControls.h).
     void Snapshot(DeviceStateSnapshot* snapshot) const;
     void ResetCallCounts();

@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/DeviceMutex.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -60,6 +61,19 @@ HRESULT SoftSurface::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL p
     }
     *surface = s;
     return D3D_OK;
+}
+
+void SoftSurface::FillWhole(uint32_t value)
+{
+    const RECT whole{0, 0, Width(), Height()};
+    const RECT area = filled_ && fillValue_ == value ? sinceFill_ : whole;
+    ++version_;
+    Grow(&changed_, area);
+    for (LONG y = area.top; y < area.bottom; ++y)
+        std::fill(Row(y) + area.left, Row(y) + area.right, value);
+    filled_ = true;
+    fillValue_ = value;
+    sinceFill_ = RECT{};
 }
 
 SoftSurface::~SoftSurface()

@@ -24,6 +24,7 @@ using platform::Windows;
 namespace {
 
 std::atomic<bool> gSessionEnding{false};
+std::atomic<bool> gExposed{false}; // a window was exposed since the last pump
 
 // A terminal's Ctrl+C, a closed terminal and a polite kill all end the session, settings
 // saved. Another one before the pump took the first ends the process at once: the program
@@ -318,8 +319,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
             }
         };
         switch (event.event) {
-        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+            gExposed = true;
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_SHOWN:
             record->needsPaint = true;
             restoreIfShown();
             break;
@@ -578,7 +581,11 @@ void PumpEvents()
             TranslateEvent(event);
         ReleaseMissedButtons();
         RefreshGlobalMouse();
-        // A frame the cursor thread presented reaches the window from here.
+        // A frame the cursor thread presented reaches the window from here. Presents send only
+        // what changed, so what an exposed window lost is sent again whole (outside the window
+        // lock, which the presenter takes to find its window).
+        if (gExposed.exchange(false))
+            platform::d3d9::RepaintPresentedWindows();
         platform::d3d9::ServicePendingPresents();
     }
     if (gSessionEnding.exchange(false))
