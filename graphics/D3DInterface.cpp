@@ -384,8 +384,16 @@ HRESULT D3DInterface::Present()
         // Not offered after all (the back buffer is smaller than the game): stretched here.
     }
     if (offsetPresent) {
+        // The bars are black; the frame covers the rest, so only the bars are cleared (which
+        // costs the device nothing while they stay black).
         backBufferImage->BeginDrawInto();
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+        const LONG left = presentRect.x, top = presentRect.y, right = left + presentRect.width,
+                   bottom = top + presentRect.height;
+        const D3DRECT bars[4] = {{0, 0, displayWidth, top},
+                                 {0, bottom, displayWidth, displayHeight},
+                                 {0, top, left, bottom},
+                                 {right, top, displayWidth, bottom}};
+        device->Clear(4, bars, D3DCLEAR_TARGET, 0, 0, 0);
     }
     {
         Graphics g(backBufferImage);

@@ -41,14 +41,7 @@ RECT WholeOf(const SoftSurface& s)
 
 void FillRect(SoftSurface& s, const RECT& r, uint32_t colour)
 {
-    colour |= s.AlphaFill();
-    if (r.left == 0 && r.top == 0 && r.right == s.Width() && r.bottom == s.Height()) {
-        s.FillWhole(colour);
-        return;
-    }
-    s.Touch(r);
-    for (LONG y = r.top; y < r.bottom; ++y)
-        std::fill(s.Row(y) + r.left, s.Row(y) + r.right, colour);
+    s.Fill(r, colour | s.AlphaFill());
 }
 
 bool IsPowerOfTwo(UINT v)

@@ -2,6 +2,7 @@
 // Not provided: formats other than A8R8G8B8 and X8R8G8B8.
 #include "platform/d3d9/SoftSurface.h"
 
+#include "platform/d3d9/BlendKernels.h"
 #include "platform/d3d9/DeviceMutex.h"
 
 #include <algorithm>
@@ -50,7 +51,9 @@ HRESULT SoftSurface::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL p
         delete s;
         return E_OUTOFMEMORY;
     }
-    // Defined contents (transparent black) keep every result reproducible.
+    // Defined contents (transparent black) keep every result reproducible; they are the first
+    // whole fill.
+    s->fillValue_ = s->alphaFill_;
     std::memset(reinterpret_cast<uint8_t*>(s->pixels_) + bytes, 0, kSlackBytes);
     if (s->alphaFill_ == 0) {
         std::memset(s->pixels_, 0, bytes);
@@ -63,17 +66,28 @@ HRESULT SoftSurface::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL p
     return D3D_OK;
 }
 
-void SoftSurface::FillWhole(uint32_t value)
+void SoftSurface::Fill(const RECT& area, uint32_t value)
 {
-    const RECT whole{0, 0, Width(), Height()};
-    const RECT area = filled_ && fillValue_ == value ? sinceFill_ : whole;
-    ++version_;
-    Grow(&changed_, area);
-    for (LONG y = area.top; y < area.bottom; ++y)
-        std::fill(Row(y) + area.left, Row(y) + area.right, value);
-    filled_ = true;
-    fillValue_ = value;
-    sinceFill_ = RECT{};
+    const bool whole = area.left == 0 && area.top == 0 && area.right == Width() && area.bottom == Height();
+    RECT part = area;
+    if (filled_ && fillValue_ == value) {
+        // Outside what was written since the last whole fill the pixels hold value already.
+        part = RECT{std::max(area.left, sinceFill_.left), std::max(area.top, sinceFill_.top),
+                    std::min(area.right, sinceFill_.right), std::min(area.bottom, sinceFill_.bottom)};
+        if (part.left >= part.right || part.top >= part.bottom)
+            part = RECT{};
+        ++version_;
+        Grow(&changed_, part);
+    } else {
+        Touch(part);
+    }
+    for (LONG y = part.top; y < part.bottom; ++y)
+        FillRow(Row(y) + part.left, value, int(part.right - part.left));
+    if (whole) {
+        filled_ = true;
+        fillValue_ = value;
+        sinceFill_ = RECT{};
+    }
 }
 
 SoftSurface::~SoftSurface()

@@ -67,9 +67,9 @@ public:
         changed_ = RECT{};
         return r;
     }
-    // Stores value in every pixel; when the surface was last filled whole with the same value,
-    // only what was written since is filled again.
-    void FillWhole(uint32_t value);
+    // Stores value in the pixels of area (inside the surface); where the surface was last filled
+    // whole with the same value (it starts so), only what was written since is filled again.
+    void Fill(const RECT& area, uint32_t value);
 
     // Runs of one row: end column (exclusive) << 2 | kind. Runs shorter than a few pixels are
     // folded into Other, so a run list stays short.
@@ -111,7 +111,7 @@ private:
     uint32_t* pixels_ = nullptr;
     uint64_t version_ = 1;
     RECT changed_{};
-    bool filled_ = false; // every pixel held fillValue_ when sinceFill_ was last emptied
+    bool filled_ = true; // every pixel held fillValue_ when sinceFill_ was last emptied
     uint32_t fillValue_ = 0;
     RECT sinceFill_{};
     struct RowRuns {

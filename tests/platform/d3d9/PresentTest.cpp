@@ -277,7 +277,8 @@ TEST_F(PresentTest, ConcurrentDrawsAndPresentsAreSerialised)
 
 // Presents send the window only what was written since the last one: a pixel of the window that
 // the frames no longer change keeps whatever the window holds, a refill of the colour the back
-// buffer was last filled with refills only what was drawn since, and a new colour goes out whole.
+// buffer was last filled with refills only what was drawn since (whole or in part), and a new
+// colour goes out whole.
 TEST_F(WindowPresentTest, OnlyWhatChangedSinceTheLastPresentGoesToTheWindow)
 {
     UseBackBuffer(64, 32);
@@ -310,6 +311,15 @@ TEST_F(WindowPresentTest, OnlyWhatChangedSinceTheLastPresentGoesToTheWindow)
         EXPECT_EQ(WindowPixel(window, 0, 0), step.atCorners);
         EXPECT_EQ(WindowPixel(window, 63, 31), step.atCorners);
     }
+    // A part filled with the colour it already holds (the bars cleared again) is neither written
+    // nor sent; a part given another colour is.
+    PokeWindow(window, 0, 0, 0, 200, 0);
+    const RECT corner{0, 0, 5, 5}, other{58, 26, 64, 32};
+    ASSERT_EQ(device_->ColorFill(back, &corner, 0x00404040), D3D_OK);
+    ASSERT_EQ(device_->ColorFill(back, &other, 0x00FFFFFF), D3D_OK);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(WindowPixel(window, 0, 0), 0xFF00C800u);
+    EXPECT_EQ(WindowPixel(window, 63, 31), 0xFFFFFFFFu);
     PresentedFrame frame;
     EXPECT_FALSE(platform::d3d9::GetPresentedFrame(device_, &frame)); // straight to the window, not kept
 }
