@@ -3,6 +3,7 @@
 // Not provided: a swap chain (the back buffer is the one presented frame).
 #include "platform/d3d9/FramePresenter.h"
 
+#include "platform/d3d9/BlendKernels.h"
 #include "platform/d3d9/PresentService.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/Time.h"
@@ -207,12 +208,11 @@ void FramePresenter::Take(SoftSurface& backBuffer, const RECT* source, const REC
     width_ = backBuffer.Width();
     height_ = backBuffer.Height();
     pixels_.resize(size_t(width_) * height_);
-    for (LONG y = copy.top; y < copy.bottom; ++y) {
-        const uint32_t* src = backBuffer.Row(y);
-        uint32_t* dst = pixels_.data() + size_t(y) * width_;
-        for (LONG x = copy.left; x < copy.right; ++x)
-            dst[x] = src[x] | 0xFF000000u;
-    }
+    BlendConfig opaque; // a copy with alpha 255, as the window shows it
+    opaque.alphaFill = 0xFF000000u;
+    for (LONG y = copy.top; y < copy.bottom; ++y)
+        BlendRow(opaque, pixels_.data() + size_t(y) * width_ + copy.left, backBuffer.Row(y) + copy.left,
+                 int(copy.right - copy.left));
     ++number_;
     kept_ = true;
     pending_ = true;
