@@ -3,6 +3,7 @@
 #include "tests/platform/d3d9/DeviceFixture.h"
 
 #include "platform/d3d9/FramePresenter.h"
+#include "platform/d3d9/PresentScaling.h"
 #include "platform/d3d9/PresentService.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/Messages.h"
@@ -388,4 +389,32 @@ TEST_F(WindowPresentTest, EveryKindOfWriteReachesTheWindowAndAWholeFillCoversIt)
         ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         EXPECT_EQ(windowMatches(std::vector<uint32_t>(written.size(), 0xFF202020u)), 0);
     }
+}
+
+// Where a renderer is named, it scales a part of the back buffer onto a rectangle of the window
+// and blacks out the rest (here SDL falls back from the named renderer to its software one);
+// without one the call is refused and nothing is presented.
+TEST_F(WindowPresentTest, ANamedRendererScalesThePresentedPartOntoTheWindow)
+{
+    struct HintGuard {
+        ~HintGuard() { SDL_ResetHint(SDL_HINT_RENDER_DRIVER); }
+    } restoreHint;
+    UseBackBuffer(64, 32);
+    IDirect3DSurface9* back = BackBuffer();
+    const RECT picture{0, 0, 16, 8}, source{0, 0, 16, 16}, dest{16, 0, 48, 32};
+    ASSERT_EQ(device_->ColorFill(back, nullptr, 0x000000FF), D3D_OK); // outside the source: not shown
+    ASSERT_EQ(device_->ColorFill(back, &picture, 0x00E00000), D3D_OK);
+    EXPECT_FALSE(platform::d3d9::PresentScalesInWindow(device_));
+    EXPECT_EQ(platform::d3d9::PresentScaled(device_, source, dest), D3DERR_INVALIDCALL);
+
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    ASSERT_TRUE(platform::d3d9::PresentScalesInWindow(device_));
+    const RECT outside{0, 0, 65, 16};
+    EXPECT_EQ(platform::d3d9::PresentScaled(device_, outside, dest), D3DERR_INVALIDCALL);
+    ASSERT_EQ(platform::d3d9::PresentScaled(device_, source, dest), D3D_OK);
+    EXPECT_EQ(WindowPixel(window, 20, 4), 0xFFE00000u);  // the picture, twice its size
+    EXPECT_EQ(WindowPixel(window, 46, 14), 0xFFE00000u);
+    EXPECT_EQ(WindowPixel(window, 30, 24), 0xFF0000FFu); // the source's lower half
+    EXPECT_EQ(WindowPixel(window, 8, 16), 0xFF000000u);  // the bars
+    EXPECT_EQ(WindowPixel(window, 56, 16), 0xFF000000u);
 }
