@@ -21,6 +21,37 @@ public:
     }
 };
 
+// Keeps the fastest repetition of each benchmark, by function name: on a shared machine the
+// minimum is the figure closest to one undisturbed core.
+class FastestReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> realTimes; // function name -> real time per iteration
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double t = run.GetAdjustedRealTime();
+            auto it = realTimes.find(name);
+            if (it == realTimes.end() || t < it->second)
+                realTimes[name] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// Runs the registered benchmarks: the fastest repetition's real time per iteration by name.
+inline std::map<std::string, double> RunAndRecordFastest(int* argc, char** argv)
+{
+    benchmark::Initialize(argc, argv);
+    FastestReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.realTimes;
+}
+
 // Runs the registered benchmarks: each one's real time per iteration by name.
 inline std::map<std::string, double> RunAndRecord(int* argc, char** argv)
 {

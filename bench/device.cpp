@@ -1,6 +1,7 @@
 // The software Direct3D 9 device on an 800 x 600 A8R8G8B8 target: unscaled full-target quads
 // (opaque, premultiplied alpha, additive), 500 sprites of 100 x 100, and a rotated, scaled
 // bilinear quad, each against memcpy of the same number of target bytes in the same run.
+#include "bench/BenchRatio.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3dx9/D3DX9.h"
 
@@ -14,27 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Keeps the fastest repetition of each benchmark: on a shared machine the minimum is the
-// figure closest to one undisturbed core.
-class MinimumReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> realTimes; // benchmark name -> real time per iteration, ns
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double t = run.GetAdjustedRealTime();
-            auto it = realTimes.find(name);
-            if (it == realTimes.end() || t < it->second)
-                realTimes[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kSpriteSide = 100, kSprites = 500;
@@ -260,15 +240,8 @@ void CountRotatedPixels()
 int main(int argc, char** argv)
 {
     CountRotatedPixels();
-    benchmark::Initialize(&argc, argv);
-    MinimumReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    auto time = [&](const char* name) {
-        auto it = reporter.realTimes.find(name);
-        return it == reporter.realTimes.end() ? -1.0 : it->second; // nanoseconds
-    };
+    const auto times = benchratio::RunAndRecordFastest(&argc, argv);
+    auto time = [&](const char* name) { return benchratio::TimeOf(times, name); }; // nanoseconds
     const double memcpyNs = time("BM_Memcpy");
     if (memcpyNs <= 0) {
         std::printf("memcpy not measured\n");

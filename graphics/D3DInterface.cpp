@@ -9,6 +9,7 @@
 #include "graphics/TextureData.h"
 #include "graphics/WidgetHooks.h"
 #include "graphics/fonts/SysFont.h"
+#include "platform/d3d9/PresentScaling.h"
 #include "platform/win32/Cursors.h"
 #include "platform/win32/SystemInfo.h"
 #include "platform/win32/Window.h"
@@ -349,7 +350,9 @@ bool D3DInterface::Redraw()
     ScopedLock hold(deviceLock);
     if (!ready)
         return false;
-    if (softwareCursor) {
+    // The composite is what the cursor thread presents from while the screen image is being
+    // drawn; it presents only while a cursor is drawn, so only then is the frame copied.
+    if (DrawsCursor()) {
         Graphics g(compositeImage);
         g.SetDrawMode(DRAWMODE_OPAQUE);
         g.DrawImage(screenImage, 0, 0);
@@ -361,10 +364,36 @@ HRESULT D3DInterface::Present()
 {
     if (!ready)
         return E_FAIL;
-    Image* source = softwareCursor ? compositeImage : screenImage;
+    Image* source = DrawsCursor() ? compositeImage : screenImage;
+    // Where the window's renderer scales frames, the screen goes to it unscaled and it draws the
+    // frame onto the presentation rectangle with black bars. A drawn cursor keeps to the
+    // window's pixels, so frames with one are stretched here.
+    if (stretched && !DrawsCursor() && platform::d3d9::PresentScalesInWindow(device)) {
+        {
+            Graphics g(backBufferImage);
+            g.SetDrawMode(DRAWMODE_OPAQUE);
+            g.DrawImage(source, 0, 0);
+        }
+        EndScene();
+        const RECT from{0, 0, appRect.width, appRect.height};
+        const RECT to{presentRect.x, presentRect.y, presentRect.x + presentRect.width,
+                      presentRect.y + presentRect.height};
+        const HRESULT result = platform::d3d9::PresentScaled(device, from, to);
+        if (result != D3DERR_INVALIDCALL)
+            return result;
+        // Not offered after all (the back buffer is smaller than the game): stretched here.
+    }
     if (offsetPresent) {
+        // The bars are black; the frame covers the rest, so only the bars are cleared (which
+        // costs the device nothing while they stay black).
         backBufferImage->BeginDrawInto();
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+        const LONG left = presentRect.x, top = presentRect.y, right = left + presentRect.width,
+                   bottom = top + presentRect.height;
+        const D3DRECT bars[4] = {{0, 0, displayWidth, top},
+                                 {0, bottom, displayWidth, displayHeight},
+                                 {0, top, left, bottom},
+                                 {right, top, displayWidth, bottom}};
+        device->Clear(4, bars, D3DCLEAR_TARGET, 0, 0, 0);
     }
     {
         Graphics g(backBufferImage);

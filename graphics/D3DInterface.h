@@ -117,6 +117,8 @@ public:
     void ReleaseDevice();
     bool Redraw();
     HRESULT Present(); // the caller holds deviceLock
+    // The layer draws a cursor in each present (a software cursor image or widget is set).
+    bool DrawsCursor() const { return softwareCursor && (cursorImage || cursorWidget); }
     Image* GetScreenImage();
     static std::string ResultToString(D3DInitResult result);
     HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, IDirect3DSurface9** surface);

@@ -234,8 +234,9 @@ void D3DInterface::SetCursorPos(int32_t x, int32_t y)
         return;
     if (!deviceLock.TryEnter())
         return;
-    // Checked again under the lock: the device may have gone meanwhile.
-    if (softwareCursor && ready)
+    // Checked again under the lock: the device may have gone meanwhile. Without a cursor drawn
+    // by the layer a present would show the same frame again.
+    if (DrawsCursor() && ready)
         Present();
     deviceLock.Leave();
 }

@@ -522,6 +522,18 @@ void BlendRow(const BlendConfig& config, uint32_t* dst, const uint32_t* src, int
         BlendRowReference(config, dst, src, count);
 }
 
+void FillRow(uint32_t* dst, uint32_t value, int count)
+{
+    int i = 0;
+#if OVL_D3D9_SSE2
+    const __m128i v = _mm_set1_epi32(int(value));
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+#endif
+    for (; i < count; ++i)
+        dst[i] = value;
+}
+
 void ModulateRowByColor(const uint32_t* src, uint32_t color, uint32_t* out, int count)
 {
     int i = 0;

@@ -16,7 +16,7 @@ static bool IsModulateOfTextureAndCurrent(DWORD op, DWORD a, DWORD b, bool first
 
 PixelPipeline::PixelPipeline(const PipelineState& state, SoftSurface* target) : target_(target)
 {
-    target->Touch();
+    target->Touch(RECT{}); // the draw reports what it wrote when it ends
     for (int s = 0; s < kMaxStages; ++s) {
         const DWORD* ts = state.stages[s];
         if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE)

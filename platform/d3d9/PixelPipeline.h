@@ -35,6 +35,13 @@ public:
     // null for constantDiffuse on all; texels[unit] holds the samples of each active unit.
     void ShadeRow(int y, int x, int count, const uint32_t* diffuse, uint32_t constantDiffuse,
                   const uint32_t* const texels[kMaxStages]);
+    // Whether the samples of unit are the pixels to store as they stand (ORed with the target's
+    // alpha fill): the unit alone, modulated by white, blending off.
+    bool WritesSamplesAsTheyStand(int unit, uint32_t constantDiffuse) const
+    {
+        return modulateChain_ && stages_[unit].active && !stages_[1 - unit].active &&
+               constantDiffuse == 0xFFFFFFFFu && blend_.kind == BlendKind::Replace;
+    }
     // The unscaled path with one active unit: rows y to y + rows - 1 from x take texels
     // [tx, tx + count) of texture rows ty onwards. Opaque runs of the texture are copied and
     // empty runs skipped where the blend allows it.

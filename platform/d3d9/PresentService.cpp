@@ -39,4 +39,11 @@ void ServicePendingPresents()
         presenter->UploadPending();
 }
 
+void RepaintPresentedWindows()
+{
+    std::lock_guard<std::mutex> lock(gRegistryMutex);
+    for (FramePresenter* presenter : Registry())
+        presenter->Repaint();
+}
+
 } // namespace platform::d3d9

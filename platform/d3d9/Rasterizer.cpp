@@ -95,9 +95,10 @@ struct Plane {
 
 } // namespace
 
-Rasterizer::Rasterizer(PixelPipeline& pixels, const D3DVIEWPORT9& viewport, const RECT& clip, DWORD cullMode)
+Rasterizer::Rasterizer(PixelPipeline& pixels, const D3DVIEWPORT9& viewport, const RECT& clip, DWORD cullMode,
+                       RasterScratch& scratch)
     : pixels_(pixels), vpX_(viewport.X), vpY_(viewport.Y), vpW_(viewport.Width), vpH_(viewport.Height),
-      clip_(clip), cull_(cullMode)
+      clip_(clip), cull_(cullMode), scratch_(scratch)
 {
 }
 
@@ -188,6 +189,7 @@ void Rasterizer::RasterTriangle(const ScreenVertex& a, const ScreenVertex& bIn, 
     const int64_t xRight = std::min<int64_t>(clip_.right - 1, FloorDiv(maxFx, 256));
     if (yTop > yBottom || xLeft > xRight)
         return;
+    Wrote(xLeft, yTop, xRight, yBottom);
 
     // Edge a->b includes pixel centre P when dx (P.y - a.y) - dy (P.x - a.x) - bias >= 0;
     // top edges (horizontal, going right) and left edges (going up) have bias 0.
@@ -373,11 +375,13 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
     const int64_t py1 = std::min<int64_t>(clip_.bottom - 1, CeilDiv(std::max(ya, yb), 256) - 1);
     if (px0 > px1 || py0 > py1)
         return true;
+    Wrote(px0, py0, px1, py1);
     const int nx = int(px1 - px0 + 1);
     const uint32_t colour = PackColour(s[0].attr[0], s[0].attr[1], s[0].attr[2], s[0].attr[3]);
 
     struct UnitMap {
         bool active = false, linear = false, contiguous = false, rowsContiguous = false;
+        bool separable = false; // bilinear columns mixed once per texture row (ScaleKernels)
         int firstTexel = 0; // of a contiguous unit
         int firstRow = 0;   // of contiguous rows
         double vA = 0, dv = 0, yA = 0, offset = 0;
@@ -428,13 +432,18 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
                                        sampler.Height(), &m.firstRow);
         if (m.contiguous)
             continue;
-        std::vector<AxisTap>& taps = columnTaps_[k];
+        std::vector<AxisTap>& taps = scratch_.columnTaps[k];
         taps.resize(size_t(nx));
         for (int i = 0; i < nx; ++i) {
             const double uu = uA + (double(px0 + i) - xA) * du;
             taps[i] = sampler.TapU(uu * W - m.offset, m.linear);
         }
+        m.separable = m.linear && BuildColumnPairs(taps.data(), nx, sampler.Width(), &scratch_.pairs[k]);
+        for (RasterScratch::MixedRow& mixed : scratch_.mixed[k])
+            mixed.row = -1;
     }
+    const bool writeMixed = activeUnits == 1 && maps[lastActive].separable &&
+                            pixels_.WritesSamplesAsTheyStand(lastActive, colour);
 
     // The common sprite: one texture, unscaled in both directions, on texel centres.
     if (activeUnits == 1 && maps[lastActive].contiguous && maps[lastActive].rowsContiguous) {
@@ -458,6 +467,14 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
                 tapV[k] = sampler.TapV(vv * sampler.Height() - maps[k].offset, maps[k].linear);
             }
             direct = direct && maps[k].contiguous && tapV[k].f == 0;
+        }
+        if (writeMixed) {
+            // Scaled, opaque: the mix of two rows goes straight into the target.
+            const uint16_t *a = nullptr, *b = nullptr;
+            MixedRows(lastActive, nx, tapV[lastActive].i0, tapV[lastActive].f ? tapV[lastActive].i1 : tapV[lastActive].i0,
+                      &a, &b);
+            MixRows(a, b, tapV[lastActive].f, nx, pixels_.Target().AlphaFill(), pixels_.Target().Row(int(y)) + px0);
+            continue;
         }
         if (direct) {
             // Unscaled and on texel centres: the texture rows are the samples.
@@ -488,7 +505,13 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
                         out[i] = Lerp(r0[first + i], r1[first + i], tapV[k].f);
                     continue;
                 }
-                const AxisTap* taps = columnTaps_[k].data() + start;
+                if (maps[k].separable) {
+                    const uint16_t *a = nullptr, *b = nullptr;
+                    MixedRows(k, nx, tapV[k].i0, tapV[k].f ? tapV[k].i1 : tapV[k].i0, &a, &b);
+                    MixRows(a + size_t(start) * 4, b + size_t(start) * 4, tapV[k].f, n, 0, out);
+                    continue;
+                }
+                const AxisTap* taps = scratch_.columnTaps[k].data() + start;
                 if (tapV[k].f == 0) {
                     for (int i = 0; i < n; ++i)
                         out[i] = taps[i].f == 0 ? r0[taps[i].i0] : Lerp(r0[taps[i].i0], r0[taps[i].i1], taps[i].f);
@@ -505,10 +528,52 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
     return true;
 }
 
+void Rasterizer::Wrote(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    RECT& w = written_;
+    if (w.left >= w.right) {
+        w = RECT{LONG(x0), LONG(y0), LONG(x1 + 1), LONG(y1 + 1)};
+        return;
+    }
+    w.left = std::min<LONG>(w.left, LONG(x0));
+    w.top = std::min<LONG>(w.top, LONG(y0));
+    w.right = std::max<LONG>(w.right, LONG(x1 + 1));
+    w.bottom = std::max<LONG>(w.bottom, LONG(y1 + 1));
+}
+
+void Rasterizer::MixedRows(int unit, int count, int i0, int i1, const uint16_t** a, const uint16_t** b)
+{
+    RasterScratch::MixedRow* slots = scratch_.mixed[unit];
+    auto held = [&](int row) -> RasterScratch::MixedRow* {
+        for (int s = 0; s < 2; ++s)
+            if (slots[s].row == row)
+                return &slots[s];
+        return nullptr;
+    };
+    auto mix = [&](RasterScratch::MixedRow* slot, int row) {
+        slot->sums.resize(size_t(count) * 4);
+        MixColumns(pixels_.Sampler(unit).Row(row), scratch_.pairs[unit], count, slot->sums.data());
+        slot->row = row;
+    };
+    RasterScratch::MixedRow* first = held(i0);
+    if (!first) {
+        first = &slots[slots[0].row == i1 ? 1 : 0]; // keep the other row when it is still needed
+        mix(first, i0);
+    }
+    RasterScratch::MixedRow* second = i1 == i0 ? first : held(i1);
+    if (!second) {
+        second = first == &slots[0] ? &slots[1] : &slots[0];
+        mix(second, i1);
+    }
+    *a = first->sums.data();
+    *b = second->sums.data();
+}
+
 void Rasterizer::ShadePixel(int x, int y, const float* attr)
 {
     if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom)
         return;
+    Wrote(x, y, x, y);
     uint32_t diffuse = PackColour(attr[0], attr[1], attr[2], attr[3]);
     const uint32_t* rows[kMaxStages] = {texels_[0], texels_[1]};
     for (int k = 0; k < kMaxStages; ++k) {

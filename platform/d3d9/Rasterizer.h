@@ -4,10 +4,11 @@
 // viewport transform with pixel centres at integer coordinates; positions snapped to 1/256
 // pixel; the top-left fill rule; screen-space culling (CW: clockwise as seen on the target
 // is dropped); perspective-correct colour and UVs (affine when w is constant); axis-aligned
-// quads drawn as rectangles with per-column texel tables (a copy when they are unscaled);
-// line strips with the strip's last pixel drawn.
+// quads drawn as rectangles with per-column texel tables (a copy when they are unscaled, and
+// bilinear scaling mixed once per texture row along x, then two rows per target row); line strips with the strip's last pixel drawn.
 // Not provided: depth, point primitives, wide lines, true antialiased lines (drawn aliased).
 #include "platform/d3d9/PixelPipeline.h"
+#include "platform/d3d9/ScaleKernels.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,15 +25,29 @@ struct ClipVertex {
     float attr[kAttrCount];
 };
 
+// Tables the rectangle path fills per draw, kept by the device so that draws do not allocate.
+struct RasterScratch {
+    struct MixedRow {
+        int row = -1; // the texture row mixed into sums, -1 for none
+        std::vector<uint16_t> sums;
+    };
+    std::vector<AxisTap> columnTaps[kMaxStages];
+    ColumnPairs pairs[kMaxStages];
+    MixedRow mixed[kMaxStages][2];
+};
+
 class Rasterizer {
 public:
     // clip: the pixels that may be written (viewport, target and scissor intersected).
-    Rasterizer(PixelPipeline& pixels, const D3DVIEWPORT9& viewport, const RECT& clip, DWORD cullMode);
+    Rasterizer(PixelPipeline& pixels, const D3DVIEWPORT9& viewport, const RECT& clip, DWORD cullMode,
+               RasterScratch& scratch);
 
     void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
     // Four vertices in strip order: triangles (0, 1, 2) and (2, 1, 3).
     void DrawQuad(const ClipVertex& v0, const ClipVertex& v1, const ClipVertex& v2, const ClipVertex& v3);
     void DrawLine(const ClipVertex& a, const ClipVertex& b, bool lastPixel);
+    // The bounds of every pixel the draws so far may have written.
+    const RECT& Written() const { return written_; }
 
 private:
     struct ScreenVertex {
@@ -46,6 +61,8 @@ private:
     void RasterTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
     bool TryRect(const ClipVertex* v[4]);
     void ShadePixel(int x, int y, const float* attr);
+    // The two mixed rows of a unit for rows i0 and i1 of its texture, mixed where not held yet.
+    void MixedRows(int unit, int count, int i0, int i1, const uint16_t** a, const uint16_t** b);
 
     PixelPipeline& pixels_;
     double vpX_, vpY_, vpW_, vpH_;
@@ -53,7 +70,9 @@ private:
     DWORD cull_;
     alignas(64) uint32_t diffuse_[kChunk];
     alignas(64) uint32_t texels_[kMaxStages][kChunk];
-    std::vector<AxisTap> columnTaps_[kMaxStages];
+    RasterScratch& scratch_;
+    RECT written_{};
+    void Wrote(int64_t x0, int64_t y0, int64_t x1, int64_t y1); // inclusive pixel bounds
 };
 
 } // namespace platform::d3d9

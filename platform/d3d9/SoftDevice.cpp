@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/DeviceMutex.h"
 #include "platform/d3d9/PixelPipeline.h"
+#include "platform/d3d9/PresentScaling.h"
 #include "platform/d3d9/SoftShader.h"
 #include "platform/d3d9/SoftTexture.h"
 
@@ -40,10 +41,7 @@ RECT WholeOf(const SoftSurface& s)
 
 void FillRect(SoftSurface& s, const RECT& r, uint32_t colour)
 {
-    s.Touch();
-    colour |= s.AlphaFill();
-    for (LONG y = r.top; y < r.bottom; ++y)
-        std::fill(s.Row(y) + r.left, s.Row(y) + r.right, colour);
+    s.Fill(r, colour | s.AlphaFill());
 }
 
 bool IsPowerOfTwo(UINT v)
@@ -145,10 +143,44 @@ HRESULT SoftDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND d
         const HRESULT failure = TakePresentFailure();
         if (FAILED(failure))
             return failure;
-        presenter_->Store(*backBuffer_);
+        presenter_->Take(*backBuffer_, nullptr, nullptr);
     }
-    presenter_->UploadIfMainThread();
+    presenter_->ShowIfMainThread();
     return D3D_OK;
+}
+
+bool SoftDevice::PresentScalesInWindow()
+{
+    return presenter_->ScalesInWindow();
+}
+
+HRESULT SoftDevice::PresentScaled(const RECT& source, const RECT& dest)
+{
+    {
+        DeviceGuard guard(DeviceMutex());
+        ++counts_.present;
+        if (inScene_ || backBuffer_->IsLocked() || !FitsIn(source, *backBuffer_) || IsEmpty(dest) ||
+            !presenter_->ScalesInWindow())
+            return D3DERR_INVALIDCALL;
+        const HRESULT failure = TakePresentFailure();
+        if (FAILED(failure))
+            return failure;
+        presenter_->Take(*backBuffer_, &source, &dest);
+    }
+    presenter_->ShowIfMainThread();
+    return D3D_OK;
+}
+
+bool PresentScalesInWindow(IDirect3DDevice9* device)
+{
+    SoftDevice* d = AsSoft(device);
+    return d && d->PresentScalesInWindow();
+}
+
+HRESULT PresentScaled(IDirect3DDevice9* device, const RECT& source, const RECT& dest)
+{
+    SoftDevice* d = AsSoft(device);
+    return d ? d->PresentScaled(source, dest) : D3DERR_INVALIDCALL;
 }
 
 HRESULT SoftDevice::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** backBuffer)
@@ -247,7 +279,7 @@ HRESULT SoftDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceR
     const RECT to{at.x, at.y, at.x + (from.right - from.left), at.y + (from.bottom - from.top)};
     if (!FitsIn(from, *src) || !FitsIn(to, *dst))
         return D3DERR_INVALIDCALL;
-    dst->Touch();
+    dst->Touch(to);
     const uint32_t fill = dst->AlphaFill();
     for (LONG y = 0; y < from.bottom - from.top; ++y) {
         const uint32_t* s = src->Row(from.top + y) + from.left;
@@ -289,7 +321,7 @@ HRESULT SoftDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRec
         return D3DERR_INVALIDCALL;
     const int64_t sw = from.right - from.left, sh = from.bottom - from.top;
     const int64_t dw = to.right - to.left, dh = to.bottom - to.top;
-    dst->Touch();
+    dst->Touch(to);
     const uint32_t fill = dst->AlphaFill();
     for (int64_t y = 0; y < dh; ++y) {
         // The source pixel under the centre of each destination pixel.
@@ -673,7 +705,13 @@ HRESULT SoftDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8
     auto V = [&](UINT i) -> const ClipVertex& { return vertices_[id(i) - base]; };
 
     PixelPipeline pixels(state_, target);
-    Rasterizer raster(pixels, state_.viewport, clip, state_.renderStates[D3DRS_CULLMODE]);
+    Rasterizer raster(pixels, state_.viewport, clip, state_.renderStates[D3DRS_CULLMODE], rasterScratch_);
+    // Whatever this draw writes lies in the bounds the rasterizer reports at its end.
+    struct TouchAfter {
+        SoftSurface* target;
+        Rasterizer& raster;
+        ~TouchAfter() { target->Touch(raster.Written()); }
+    } touchAfter{target, raster};
     switch (type) {
     case D3DPT_TRIANGLELIST:
         for (UINT t = 0; t < primitiveCount; ++t) {

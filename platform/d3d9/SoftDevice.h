@@ -69,6 +69,10 @@ public:
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
     UINT GetAvailableTextureMem() override;
 
+    // PresentScaling.h.
+    bool PresentScalesInWindow();
+    HRESULT PresentScaled(const RECT& source, const RECT& dest);
+
     // Test controls (TestControls.h).
     void Snapshot(DeviceStateSnapshot* snapshot) const;
     void ResetCallCounts();
@@ -106,6 +110,7 @@ private:
     std::vector<StateCall> log_;
     std::unique_ptr<FramePresenter> presenter_;
     std::vector<ClipVertex> vertices_; // scratch of the current draw
+    RasterScratch rasterScratch_;
 };
 
 SoftDevice* AsSoft(IDirect3DDevice9* device);

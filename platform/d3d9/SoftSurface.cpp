@@ -2,8 +2,10 @@
 // Not provided: formats other than A8R8G8B8 and X8R8G8B8.
 #include "platform/d3d9/SoftSurface.h"
 
+#include "platform/d3d9/BlendKernels.h"
 #include "platform/d3d9/DeviceMutex.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -41,13 +43,18 @@ HRESULT SoftSurface::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL p
     s->pitchPixels_ = static_cast<int>((width + 15) & ~15u);
     s->alphaFill_ = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
     const size_t bytes = size_t(s->pitchPixels_) * height * 4;
-    s->pixels_ = static_cast<uint32_t*>(std::aligned_alloc(64, bytes));
+    // The slack past the last row lets a scaled draw read a texel pair at the last texel (the
+    // second texel weighing nothing) without a test in its loop.
+    s->pixels_ = static_cast<uint32_t*>(std::aligned_alloc(64, bytes + kSlackBytes));
     if (!s->pixels_) {
         s->container_ = nullptr;
         delete s;
         return E_OUTOFMEMORY;
     }
-    // Defined contents (transparent black) keep every result reproducible.
+    // Defined contents (transparent black) keep every result reproducible; they are the first
+    // whole fill.
+    s->fillValue_ = s->alphaFill_;
+    std::memset(reinterpret_cast<uint8_t*>(s->pixels_) + bytes, 0, kSlackBytes);
     if (s->alphaFill_ == 0) {
         std::memset(s->pixels_, 0, bytes);
     } else {
@@ -57,6 +64,30 @@ HRESULT SoftSurface::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL p
     }
     *surface = s;
     return D3D_OK;
+}
+
+void SoftSurface::Fill(const RECT& area, uint32_t value)
+{
+    const bool whole = area.left == 0 && area.top == 0 && area.right == Width() && area.bottom == Height();
+    RECT part = area;
+    if (filled_ && fillValue_ == value) {
+        // Outside what was written since the last whole fill the pixels hold value already.
+        part = RECT{std::max(area.left, sinceFill_.left), std::max(area.top, sinceFill_.top),
+                    std::min(area.right, sinceFill_.right), std::min(area.bottom, sinceFill_.bottom)};
+        if (part.left >= part.right || part.top >= part.bottom)
+            part = RECT{};
+        ++version_;
+        Grow(&changed_, part);
+    } else {
+        Touch(part);
+    }
+    for (LONG y = part.top; y < part.bottom; ++y)
+        FillRow(Row(y) + part.left, value, int(part.right - part.left));
+    if (whole) {
+        filled_ = true;
+        fillValue_ = value;
+        sinceFill_ = RECT{};
+    }
 }
 
 SoftSurface::~SoftSurface()

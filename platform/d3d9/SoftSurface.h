@@ -4,7 +4,8 @@
 // (pool, render-target usage, lockable). X8R8G8B8 surfaces always hold alpha 0xFF.
 // A surface that is a texture level shares the texture's reference count. For unscaled blits
 // it keeps, per row and computed on first use, the runs of opaque, empty and other pixels,
-// dropped whenever anything writes into the surface.
+// dropped whenever anything writes into the surface; and the bounds of what was written, so a
+// present copies and a whole fill refills only what changed.
 // Not provided: other formats, multisampling, device contexts.
 #include "platform/d3d9/D3D9.h"
 
@@ -19,6 +20,8 @@ public:
     // Largest side and pixel count of any surface: keeps every size computation in range.
     static constexpr UINT kMaxSide = 16384;
     static constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+    // Readable bytes after the last row (zero): a pair of texels may be read at the last one.
+    static constexpr size_t kSlackBytes = 64;
 
     // Only A8R8G8B8 and X8R8G8B8 are accepted. The new surface holds one reference, or
     // shares the reference count of container (a texture) when one is given.
@@ -47,8 +50,26 @@ public:
     // Destroys a texture level; only its texture calls it.
     void DestroyLevel() { delete this; }
 
-    // Every writer calls this first: it drops the cached opacity runs.
-    void Touch() { ++version_; }
+    // Every writer calls one of these first: they drop the cached opacity runs and record the
+    // area written, for the present (what changed since the last one) and for whole fills (what
+    // differs from the last one). An empty area only drops the runs.
+    void Touch() { Touch(RECT{0, 0, Width(), Height()}); }
+    void Touch(const RECT& area)
+    {
+        ++version_;
+        Grow(&changed_, area);
+        Grow(&sinceFill_, area);
+    }
+    // The bounding rectangle of what was written since the last call (empty for nothing).
+    RECT TakeChanged()
+    {
+        const RECT r = changed_;
+        changed_ = RECT{};
+        return r;
+    }
+    // Stores value in the pixels of area (inside the surface); where the surface was last filled
+    // whole with the same value (it starts so), only what was written since is filled again.
+    void Fill(const RECT& area, uint32_t value);
 
     // Runs of one row: end column (exclusive) << 2 | kind. Runs shorter than a few pixels are
     // folded into Other, so a run list stays short.
@@ -62,6 +83,19 @@ public:
 
 private:
     SoftSurface() = default;
+    static void Grow(RECT* r, const RECT& area)
+    {
+        if (area.left >= area.right || area.top >= area.bottom)
+            return;
+        if (r->left >= r->right || r->top >= r->bottom) {
+            *r = area;
+            return;
+        }
+        r->left = area.left < r->left ? area.left : r->left;
+        r->top = area.top < r->top ? area.top : r->top;
+        r->right = area.right > r->right ? area.right : r->right;
+        r->bottom = area.bottom > r->bottom ? area.bottom : r->bottom;
+    }
     ~SoftSurface() override;
     const std::vector<uint32_t>& ComputeOpacityRuns(int y);
 
@@ -76,6 +110,10 @@ private:
     uint32_t alphaFill_ = 0;
     uint32_t* pixels_ = nullptr;
     uint64_t version_ = 1;
+    RECT changed_{};
+    bool filled_ = true; // every pixel held fillValue_ when sinceFill_ was last emptied
+    uint32_t fillValue_ = 0;
+    RECT sinceFill_{};
     struct RowRuns {
         uint64_t version = 0;
         std::vector<uint32_t> runs;

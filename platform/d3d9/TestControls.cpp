@@ -4,6 +4,11 @@
 #include "platform/d3d9/TestControls.h"
 
 #include "platform/d3d9/SoftDevice.h"
+#include "platform/win32/WindowBridge.h"
+
+#include <SDL.h>
+
+#include <cstring>
 
 #include <mutex>
 #include <optional>
@@ -155,6 +160,28 @@ bool GetPresentedFrame(IDirect3DDevice9* device, PresentedFrame* frame)
 {
     SoftDevice* d = AsSoft(device);
     return d && frame && d->CopyPresentedFrame(frame);
+}
+
+bool GetWindowPixels(HWND window, PresentedFrame* frame)
+{
+    SDL_Window* sdl = frame ? platform::SDLWindowFromHWND(window) : nullptr;
+    SDL_Surface* surface = sdl ? SDL_GetWindowSurface(sdl) : nullptr;
+    if (!surface)
+        return false;
+    frame->width = surface->w;
+    frame->height = surface->h;
+    frame->number = 0;
+    frame->pixels.resize(size_t(surface->w) * surface->h);
+    for (int y = 0; y < surface->h; ++y) {
+        for (int x = 0; x < surface->w; ++x) {
+            uint32_t p = 0;
+            std::memcpy(&p, static_cast<const uint8_t*>(surface->pixels) + size_t(y) * surface->pitch + size_t(x) * 4, 4);
+            Uint8 r, g, b;
+            SDL_GetRGB(p, surface->format, &r, &g, &b);
+            frame->pixels[size_t(y) * surface->w + x] = 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+        }
+    }
+    return true;
 }
 
 bool GetDeviceState(IDirect3DDevice9* device, DeviceStateSnapshot* state)

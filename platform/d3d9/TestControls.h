@@ -41,8 +41,8 @@ HRESULT TakePresentFailure();
 // Undoes every control above.
 void ResetTestControls();
 
-// The last frame a device presented: the back buffer as the window would show it (alpha 255),
-// numbered from 1 by that device.
+// The last frame a device presented and kept (FramePresenter.h): the back buffer as the window
+// would show it (alpha 255), numbered from 1 by that device.
 struct PresentedFrame {
     int width = 0;
     int height = 0;
@@ -50,6 +50,9 @@ struct PresentedFrame {
     std::vector<uint32_t> pixels;
 };
 bool GetPresentedFrame(IDirect3DDevice9* device, PresentedFrame* frame);
+// What the SDL window behind a window handle holds (its surface), as 0xFFRRGGBB pixels; false
+// without such a window. The number is 0.
+bool GetWindowPixels(HWND window, PresentedFrame* frame);
 
 // Counts of the calls a device received since creation or ResetStateCallCounts.
 struct StateCallCounts {

@@ -27,6 +27,7 @@ namespace {
 std::atomic<bool> gSessionEnding{false};
 // The pump has turned an end signal into the session's end: the program is on its way out.
 std::atomic<bool> gSessionEndTaken{false};
+std::atomic<bool> gExposed{false}; // a window was exposed since the last pump
 
 // A terminal's Ctrl+C, a closed terminal and a polite kill all end the session, settings
 // saved. Another one after the first ends the process at once: the program no longer
@@ -324,8 +325,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
             }
         };
         switch (event.event) {
-        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+            gExposed = true;
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_SHOWN:
             record->needsPaint = true;
             restoreIfShown();
             break;
@@ -609,7 +612,11 @@ void PumpEvents()
             TranslateEvent(event);
         ReleaseMissedButtons();
         RefreshGlobalMouse();
-        // A frame the cursor thread presented reaches the window from here.
+        // A frame the cursor thread presented reaches the window from here. Presents send only
+        // what changed, so what an exposed window lost is sent again whole (outside the window
+        // lock, which the presenter takes to find its window).
+        if (gExposed.exchange(false))
+            platform::d3d9::RepaintPresentedWindows();
         platform::d3d9::ServicePendingPresents();
     }
     if (gSessionEnding.exchange(false)) {

@@ -2,6 +2,7 @@
 // thread's start and end, and a shutdown asked for from another thread.
 #include "tests/framework/AppTestSupport.h"
 
+#include "graphics/Image.h"
 #include "platform/d3d9/TestControls.h"
 
 #include "platform/win32/Debug.h"
@@ -254,7 +255,12 @@ TEST(CursorThread, MovesTheSoftwareCursorOnlyWhenTheMouseMoved)
         POINT point = {0, 0};
         GetCursorPos(&point);
         ScreenToClient(app.mainWindow, &point);
-        device->softwareCursor = 1; // presents follow the mouse
+        // A cursor image the layer draws: presents follow the mouse.
+        Image cursor(false);
+        const uint32_t pixels[4] = {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu};
+        cursor.SetBits(pixels, 2, 2, false);
+        device->cursorImage = &cursor;
+        device->softwareCursor = 1;
         device->drawnCursorX = point.x + (c.drawnElsewhere ? 50 : 0);
         device->drawnCursorY = point.y + (c.drawnElsewhere ? 60 : 0);
         platform::d3d9::ResetStateCallCounts(device->device);
@@ -274,6 +280,7 @@ TEST(CursorThread, MovesTheSoftwareCursorOnlyWhenTheMouseMoved)
         EXPECT_EQ(presents(), c.presents);
         EXPECT_EQ(device->drawnCursorX, point.x);
         EXPECT_EQ(device->drawnCursorY, point.y);
+        device->cursorImage = nullptr;
     }
 }
 

@@ -197,3 +197,34 @@ TEST_F(CursorTest, ReleasedDeviceKeepsDrawingTheCursorImageItself)
     EXPECT_TRUE(d3d->SetCursorImage(arrow, &software));
     EXPECT_TRUE(software);
 }
+
+TEST_F(CursorTest, WithoutACursorToDrawPresentsNeitherCopyTheFrameNorFollowTheMouse)
+{
+    // After a re-creation the layer draws the cursor, but none is set yet.
+    ASSERT_EQ(Recreate(), RESULT_OK);
+    ASSERT_TRUE(d3d->softwareCursor);
+    ASSERT_EQ(d3d->cursorImage, nullptr);
+    FillScreen(Argb(255, 10, 90, 30));
+    auto draws = [&] {
+        platform::d3d9::DeviceStateSnapshot state;
+        platform::d3d9::GetDeviceState(d3d->device, &state);
+        return state.calls.draw;
+    };
+    platform::d3d9::ResetStateCallCounts(d3d->device);
+    ASSERT_TRUE(d3d->Redraw());
+    EXPECT_EQ(draws(), 1u); // the frame into the back buffer, no copy into the composite
+    EXPECT_EQ(Frame().pixels[300 * 800 + 400], Argb(255, 10, 90, 30));
+    const uint64_t shown = Frame().number;
+    d3d->SetCursorPos(120, 80);
+    EXPECT_EQ(Frame().number, shown);
+
+    // With an image to draw, the frame goes through the composite and follows the mouse again.
+    Image* dot = Named(2, 2, std::vector<uint32_t>(4, Argb(255, 255, 255, 0)), L"Dot");
+    ASSERT_TRUE(d3d->SetCursorImage(dot, nullptr));
+    FillScreen(Argb(255, 50, 50, 50));
+    ASSERT_TRUE(d3d->Redraw());
+    d3d->SetCursorPos(121, 80);
+    const platform::d3d9::PresentedFrame frame = Frame();
+    EXPECT_EQ(frame.pixels[80 * 800 + 121], Argb(255, 255, 255, 0));
+    EXPECT_EQ(frame.pixels[300 * 800 + 400], Argb(255, 50, 50, 50));
+}

@@ -6,9 +6,11 @@
 #include "graphics/PngFile.h"
 #include "graphics/TextureData.h"
 #include "graphics/WidgetHooks.h"
+#include "platform/d3d9/FramePresenter.h"
 #include "platform/win32/SystemInfo.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -339,4 +341,44 @@ TEST_F(RenderTest, LargerClientAreaShowsTheFrameScaled)
     EXPECT_EQ(frame.pixels[375 * 1000 + 495], Argb(255, 10, 20, 30));
     EXPECT_EQ(frame.pixels[375 * 1000 + 505], Argb(255, 250, 240, 230));
     EXPECT_EQ(frame.pixels[749 * 1000 + 999], Argb(255, 250, 240, 230));
+}
+
+// Where the window's renderer scales frames, the screen goes into the back buffer unscaled and
+// the renderer stretches it onto the presentation rectangle: the window shows the same scaled
+// frame, and the presentation rectangle (so the mouse mapping) stays as it was.
+TEST_F(RenderTest, ARendererThatScalesIsGivenTheUnscaledFrame)
+{
+    struct Restore {
+        ~Restore()
+        {
+            unsetenv("SDL_RENDER_DRIVER");
+            platform::d3d9::SetUploadWithoutDisplay(false);
+        }
+    } restore;
+    platform::d3d9::SetUploadWithoutDisplay(true);
+    setenv("SDL_RENDER_DRIVER", "opengl", 1); // under the dummy driver SDL falls back to its own
+    ASSERT_EQ(InitWindowed(1000, 750), RESULT_OK);
+    EXPECT_EQ(d3d->presentRect, Rect(0, 0, 1000, 750));
+    FillScreen(Argb(255, 10, 20, 30));
+    {
+        ScopedLock hold(d3d->deviceLock);
+        const RECT right{400, 0, 800, 600};
+        d3d->device->ColorFill(d3d->screenImage->surface, &right, Argb(255, 250, 240, 230));
+    }
+    ASSERT_TRUE(d3d->Redraw());
+    platform::d3d9::PresentedFrame shown;
+    ASSERT_TRUE(platform::d3d9::GetWindowPixels(window, &shown));
+    ASSERT_EQ(shown.width, 1000);
+    auto at = [&](int x, int y) { return shown.pixels[size_t(y) * 1000 + x]; };
+    EXPECT_EQ(at(10, 375), Argb(255, 10, 20, 30));
+    EXPECT_EQ(at(495, 375), Argb(255, 10, 20, 30));
+    EXPECT_EQ(at(505, 375), Argb(255, 250, 240, 230));
+    EXPECT_EQ(at(999, 749), Argb(255, 250, 240, 230));
+    // The back buffer holds the frame at its own size; beyond it nothing was drawn.
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(d3d->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    const std::vector<uint32_t> buffer = ReadSurface(back);
+    back->Release();
+    EXPECT_EQ(buffer[300 * 1000 + 500], Argb(255, 250, 240, 230));
+    EXPECT_EQ(buffer[700 * 1000 + 950], Argb(255, 0, 0, 0));
 }

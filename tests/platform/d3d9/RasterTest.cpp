@@ -2,6 +2,7 @@
 #include "tests/platform/d3d9/DeviceFixture.h"
 
 #include "platform/d3d9/BlendKernels.h"
+#include "platform/d3d9/ScaleKernels.h"
 #include "platform/d3d9/SoftSurface.h"
 #include "platform/d3d9/TextureSampler.h"
 
@@ -734,4 +735,159 @@ TEST(TextureSamplerTest, SampleRowsMatchSampleByTap)
     }
     SetWideVectors(true);
     surface->Release();
+}
+
+namespace {
+
+// Restores the wide loops however a test ends.
+struct WideVectorsGuard {
+    ~WideVectorsGuard() { platform::d3d9::SetWideVectors(true); }
+};
+
+int ChannelDistance(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+} // namespace
+
+// Axis-aligned scaled quads take the rectangle path, which mixes each texture row along x once
+// and then two rows per target row; the triangle path samples pixel by pixel. Both give the same
+// picture, to within a step of the two samplers' weight rounding, at every scale, blend and edge.
+TEST_F(PixelTest, ScaledRectanglesMatchTheTrianglePath)
+{
+    constexpr int kTexW = 37, kTexH = 23, kTargetW = 90, kTargetH = 70;
+    Lcg random{71};
+    std::vector<uint32_t> texels(size_t(kTexW) * kTexH);
+    for (uint32_t& t : texels)
+        t = random.Premultiplied();
+    IDirect3DTexture9* texture = MakeTexture(kTexW, kTexH, texels);
+    std::vector<uint32_t> background(size_t(kTargetW) * kTargetH);
+    for (uint32_t& b : background)
+        b = random.Premultiplied() | 0xFF000000u;
+
+    struct Shape {
+        const char* name;
+        float x, y, w, h, u0, v0, u1, v1;
+    } shapes[] = {
+        {"up 1.8 times", 3, 2, 66.6f, 41.4f, 0, 0, 1, 1},
+        {"down to a half and a third", 5, 7, 18.5f, 7.7f, 0, 0, 1, 1},
+        {"up along x only", 0, 0, 88, 23, 0, 0, 1, 1},
+        {"up along y only", 10, 1, 37, 66, 0, 0, 1, 1},
+        {"part of the texture, off texel centres", 4.25f, 3.5f, 61, 47, 0.13f, 0.21f, 0.77f, 0.9f},
+        {"over the left, top, right and bottom edges", -17, -9, 125, 91, 0, 0, 1, 1},
+        {"mirrored along x", 6, 4, 70, 50, 1, 0, 0, 1},
+        {"one target pixel wide", 40, 3, 1, 60, 0, 0, 1, 1},
+    };
+    struct Setup {
+        const char* name;
+        Mode mode;
+        uint32_t diffuse;
+        bool scissor;
+    } setups[] = {
+        {"opaque", Mode::Opaque, 0xFFFFFFFFu, false},
+        {"opaque, scissored", Mode::Opaque, 0xFFFFFFFFu, true},
+        {"premultiplied over", Mode::Normal, 0xFFFFFFFFu, false},
+        {"additive, tinted", Mode::Additive, 0xC0A06080u, false},
+        {"opaque, tinted, scissored", Mode::Opaque, 0x80FF8040u, true},
+    };
+    const RECT scissor = {7, 5, 61, 52};
+    WideVectorsGuard restore;
+    for (bool wide : {true, false}) {
+        platform::d3d9::SetWideVectors(wide);
+        for (const Setup& setup : setups) {
+            for (const Shape& s : shapes) {
+                SCOPED_TRACE(std::string(s.name) + ", " + setup.name + (wide ? ", wide" : ", narrow"));
+                std::vector<uint32_t> results[2];
+                for (Path path : {Path::Rect, Path::Triangles}) {
+                    IDirect3DSurface9* target = MakeTarget(kTargetW, kTargetH, D3DFMT_X8R8G8B8);
+                    IDirect3DTexture9* fill = MakeTexture(kTargetW, kTargetH, background);
+                    Begin2D(target);
+                    SetMode(Mode::Opaque);
+                    device_->SetTexture(0, fill);
+                    DrawQuad(0, 0, kTargetW, kTargetH, 0, 0, 1, 1);
+                    SetMode(setup.mode);
+                    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, setup.scissor);
+                    device_->SetScissorRect(&scissor);
+                    device_->SetTexture(0, texture);
+                    Quad(path, s.x, s.y, s.w, s.h, s.u0, s.v0, s.u1, s.v1, setup.diffuse);
+                    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+                    End2D();
+                    results[path == Path::Rect ? 0 : 1] = Read(target);
+                }
+                int worst = 0, changed = 0;
+                for (size_t i = 0; i < results[0].size(); ++i) {
+                    worst = std::max(worst, ChannelDistance(results[0][i], results[1][i]));
+                    changed += results[0][i] != (background[i] | 0xFF000000u);
+                }
+                EXPECT_LE(worst, 1);
+                EXPECT_GT(changed, 0);
+            }
+        }
+    }
+}
+
+// The separable mix against Bilerp on the same taps: within 1 on every channel, and the texel
+// itself where a sample falls on one; across the clamped edges, on a one-texel-wide texture
+// and at the right edge of rows without padding (whose pairs read the surface's slack), and for
+// row lengths that leave the loops a tail.
+TEST(ScaleKernelTest, SeparableMixesMatchBilerp)
+{
+    using namespace platform::d3d9;
+    Lcg random{5};
+    struct Case {
+        const char* name;
+        int width;
+        double start, step; // texel coordinate of the first column and per column
+        int count;
+    } cases[] = {
+        {"scaled up, clamped at both edges", 29, -0.9, 0.2117, 151},
+        {"scaled down", 29, 0.3, 2.37, 11},
+        {"on texel centres", 29, 0.0, 1.0, 29},
+        {"mirrored", 29, 28.6, -0.61, 53},
+        {"one texel wide", 1, -0.5, 0.1, 13},
+        {"past the right edge of rows as wide as their pitch", 16, 13.0, 0.45, 9},
+        {"a short row", 29, 3.25, 0.5, 3},
+    };
+    WideVectorsGuard restore;
+    for (bool wide : {true, false}) {
+        SetWideVectors(wide);
+        for (const Case& c : cases) {
+            SoftSurface* surface = nullptr;
+            ASSERT_EQ(SoftSurface::Create(UINT(c.width), 2, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, true, nullptr, &surface),
+                      D3D_OK);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    surface->Row(y)[x] = random.Next() * 2654435761u;
+            std::vector<AxisTap> taps(size_t(c.count));
+            for (int i = 0; i < c.count; ++i)
+                taps[size_t(i)] = TextureSampler::Tap(c.start + c.step * i, c.width, false, true);
+            ColumnPairs pairs;
+            ASSERT_TRUE(BuildColumnPairs(taps.data(), c.count, c.width, &pairs)) << c.name;
+            std::vector<uint16_t> top(size_t(c.count) * 4), bottom(size_t(c.count) * 4);
+            MixColumns(surface->Row(0), pairs, c.count, top.data());
+            MixColumns(surface->Row(1), pairs, c.count, bottom.data());
+            const uint32_t* r0 = surface->Row(0);
+            const uint32_t* r1 = surface->Row(1);
+            for (uint32_t fy : {0u, 1u, 77u, 128u, 255u}) {
+                std::vector<uint32_t> out(size_t(c.count));
+                MixRows(top.data(), bottom.data(), fy, c.count, 0, out.data());
+                for (int i = 0; i < c.count; ++i) {
+                    const AxisTap& t = taps[size_t(i)];
+                    const uint32_t expected = Bilerp(r0[t.i0], r0[t.i1], r1[t.i0], r1[t.i1], t.f, fy);
+                    const bool onTexel = (t.f == 0 || t.i0 == t.i1) && fy == 0;
+                    EXPECT_LE(ChannelDistance(out[size_t(i)], expected), onTexel ? 0 : 1)
+                        << c.name << ", column " << i << ", fy " << fy << (wide ? ", wide" : ", narrow");
+                }
+            }
+            surface->Release();
+        }
+    }
+    // Wrapped addressing (a column reading the last and the first texel) is not mixed this way.
+    const AxisTap wrapped = TextureSampler::Tap(28.5, 29, true, true);
+    ColumnPairs pairs;
+    EXPECT_FALSE(BuildColumnPairs(&wrapped, 1, 29, &pairs));
 }
