@@ -1,6 +1,7 @@
 // Direct3D 9 stand-in, the device: state calls, draws, surface operations and Present.
 // Not provided: see SoftDevice.h.
 #include "platform/d3d9/SoftDevice.h"
+#include "platform/d3d9/BlendKernels.h"
 
 #include "platform/d3d9/DeviceMutex.h"
 #include "platform/d3d9/PixelPipeline.h"
@@ -43,7 +44,7 @@ void FillRect(SoftSurface& s, const RECT& r, uint32_t colour)
     s.Touch();
     colour |= s.AlphaFill();
     for (LONG y = r.top; y < r.bottom; ++y)
-        std::fill(s.Row(y) + r.left, s.Row(y) + r.right, colour);
+        FillRow(s.Row(y) + r.left, colour, static_cast<int>(r.right - r.left));
 }
 
 bool IsPowerOfTwo(UINT v)
