@@ -12,12 +12,13 @@ their offer of a guide is declined.
 
 Usage: tools/idle-cpu.py [--size 1920x1080] [--windowed] [--screen title|menu|play] [--grid N]
                          [--seconds 10] [--settle 6] [--startup 16] [--build DIR] [--display :N]
-                         [--shot FILE]
+                         [--log FILE] [--shot FILE]
 """
 import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -145,8 +146,11 @@ def main():
     parser.add_argument("--startup", type=float, default=16.0, help="seconds from the window to the title's Play")
     parser.add_argument("--build", default=BUILD, help="the folder with ovelindra and main.pak (default build/)")
     parser.add_argument("--display", help="X display to start Xvfb on (default: a free one)")
+    parser.add_argument("--log", help="a file for the program's own output")
     parser.add_argument("--shot", help="a picture of the screen after the measurement")
     args = parser.parse_args()
+    # Ended from outside, the program and the display still go.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended"))
 
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
@@ -170,8 +174,9 @@ def main():
         if args.screen != "title":
             write_profile(os.path.join(env["XDG_DATA_HOME"], product), set_index, puzzles)
 
+        log = open(args.log, "w") if args.log else subprocess.DEVNULL
         program = subprocess.Popen([os.path.join(args.build, "ovelindra")], cwd=args.build, env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=log, stderr=log)
         game = Game(display, program.pid)
         game.find_window()
         time.sleep(args.startup)  # the logo, the loading and the title's entrance
