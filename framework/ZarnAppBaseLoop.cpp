@@ -177,6 +177,11 @@ bool ZarnAppBase::RunTimingStep(bool allowSleep)
                     ++sleepCount;
                     Sleep(static_cast<DWORD>(ms));
                     slept = ms;
+                } else if (allowSleep && frameMs > elapsedAccumulator) {
+                    // Less than a millisecond to go: nothing changes before the clock's next
+                    // millisecond, and spinning through the loop until then costs a few per
+                    // cent of a core on a still screen.
+                    platform::SleepToNextMillisecond();
                 }
             }
         }

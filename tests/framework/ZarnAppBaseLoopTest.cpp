@@ -360,6 +360,25 @@ TEST_F(LoopTest, NothingToDrawPresentsNothingUnlessForced)
     EXPECT_GT(probe->draws, drawn);
 }
 
+TEST_F(LoopTest, AStillScreenSleepsOutTheLastMillisecondOfAFrame)
+{
+    // Time passes only in the loop's own sleeps: a loop that spins through the last fraction of
+    // a millisecond before a frame (16.67 ms at 60 Hz) never gets there.
+    app->refreshRate = 60;
+    probe->redrawEachUpdate = false;
+    app->widgetManager->dirty = 0;
+    const uint32_t start = timeGetTime();
+    int steps = 0;
+    while (timeGetTime() - start < 1000 && steps < 100000) {
+        app->RunLoopStep(nullptr);
+        ++steps;
+    }
+    EXPECT_GE(timeGetTime() - start, 1000u);
+    EXPECT_GE(app->updateCount, 95); // about a hundred a second
+    // A dozen steps a frame at most: the pumps, the updates, the draw attempt, the sleeps.
+    EXPECT_LE(steps, 60 * 15) << steps << " steps";
+}
+
 TEST_F(LoopTest, MinimizedSkipsTheWidgetsButNotTheMusicFades)
 {
     std::vector<std::string> events;
