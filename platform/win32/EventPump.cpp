@@ -25,6 +25,9 @@ namespace {
 
 std::atomic<bool> gSessionEnding{false};
 
+// Milliseconds between two reads of the display's connection.
+constexpr Uint32 kDisplayReadInterval = 2;
+
 // A terminal's Ctrl+C, a closed terminal and a polite kill all end the session, settings
 // saved. Another one before the pump took the first ends the process at once: the program
 // no longer answers.
@@ -572,9 +575,23 @@ void TranslateEvent(const SDL_Event& event)
 
 void PumpEvents()
 {
+    // Reading the display's connection and the other starts' socket costs far more than a loop
+    // step that finds nothing new, and the main loop asks several times a frame: with a display
+    // they are read at most every couple of milliseconds. Events already in SDL's queue are
+    // taken at every call.
+    bool read = true;
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        static Uint32 lastRead = 0;
+        static bool readOnce = false;
+        const Uint32 now = SDL_GetTicks();
+        read = !readOnce || now - lastRead >= kDisplayReadInterval;
+        if (read) {
+            SDL_PumpEvents();
+            lastRead = now;
+            readOnce = true;
+        }
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             TranslateEvent(event);
         ReleaseMissedButtons();
         RefreshGlobalMouse();
@@ -583,7 +600,8 @@ void PumpEvents()
     }
     if (gSessionEnding.exchange(false))
         PostToAllTopLevel(WM_ENDSESSION, TRUE, 0);
-    DeliverInstanceNotifications();
+    if (read)
+        DeliverInstanceNotifications();
 }
 
 void InstallSessionEndHandler()
