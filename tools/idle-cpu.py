@@ -137,11 +137,11 @@ class Game:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--size", default="1920x1080")
+    parser.add_argument("--size", default="1920x1080", help="the display, WIDTHxHEIGHT")
     parser.add_argument("--windowed", action="store_true", help="windowed instead of full screen")
     parser.add_argument("--screen", choices=("title", "menu", "play"), default="menu")
     parser.add_argument("--grid", type=int, default=5, help="the play screen's grid size")
-    parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--seconds", type=float, default=10.0, help="the measured span")
     parser.add_argument("--settle", type=float, default=6.0, help="seconds to wait on the screen first")
     parser.add_argument("--startup", type=float, default=16.0, help="seconds from the window to the title's Play")
     parser.add_argument("--build", default=BUILD, help="the folder with ovelindra and main.pak (default build/)")
