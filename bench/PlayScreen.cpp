@@ -1,11 +1,14 @@
-// The play screen of a 20 x 20 puzzle on the bundled content, in play: its HUD, the clue
-// numbers, and a cell animation running on every revealed cell (a tile that bobs), drawn
-// through the software device, against a memcpy of one frame. One frame is drawn alone, and
-// with the update step before it. "--png=PATH" also writes the frame as a picture.
+// The play screen of a 20 x 20 puzzle on the bundled content and its own scripts, reached
+// from the title screen as a player reaches it, in play with most cells revealed: the
+// country's page with its glints and its drifting picture, the box of tools, the clue
+// numbers and the cells at rest, drawn through the software device, against a memcpy of one
+// frame. One frame is drawn alone, and with the update step before it. "--png=PATH" also
+// writes the frame as a picture.
 #include "bench/BenchRatio.h"
 #include "bench/FrameBench.h"
-#include "engine/content/AnimationDefinition.h"
 #include "engine/content/ContentTables.h"
+#include "engine/menus/TitleScreen.h"
+#include "game/GameScreens.h"
 #include "game/MyGameApp.h"
 #include "game/data/GameTables.h"
 #include "game/data/ProfileManager.h"
@@ -37,33 +40,6 @@ public:
 };
 
 BenchApp* gApp = nullptr;
-
-AnimationStatement Statement(const std::wstring& command, std::map<std::wstring, std::wstring> attributes = {})
-{
-    AnimationStatement s;
-    s.command = command;
-    s.attributes = std::move(attributes);
-    return s;
-}
-
-void Script(const std::wstring& name, std::vector<AnimationStatement> statements)
-{
-    gAnimationDefinitions.Set(name, AnimationDefinition{name, std::move(statements)});
-}
-
-// The play scripts the benchmark stands on: the content may not define them yet, and their
-// cost should not change under the measurement.
-void DefineScripts()
-{
-    Script(L"play_intro", {Statement(L"show-grid"), Statement(L"show-numbers"), Statement(L"wait-for-numbers")});
-    Script(L"intro_number", {});
-    for (const wchar_t* outcome : {L"tile_solid", L"tile_hole"}) {
-        const std::wstring image = outcome == std::wstring(L"tile_solid") ? L"Tile20" : L"Hole20";
-        Script(outcome, {Statement(L"add", {{L"image", image}, {L"id", L"tile"}, {L"x", L"-10"}, {L"y", L"-10"}}),
-                         Statement(L"bob", {{L"id", L"tile"}, {L"width", L"0"}, {L"height", L"2"}, {L"period", L"40"}}),
-                         Statement(L"persist")});
-    }
-}
 
 void Step()
 {
@@ -114,7 +90,9 @@ bool FindPuzzle(int* mode, int* set, int* puzzle)
     return false;
 }
 
-// Opens the play screen and brings it into play with most cells revealed; null when it fails.
+// Goes from the title screen to the play screen as a player does (the title's Play, the main
+// menu, a puzzle's page opening the puzzle) and brings it into play with most cells revealed;
+// null when it fails.
 PlayPuzzleMenu* OpenInPlay()
 {
     int mode = 0, set = 0, puzzle = 0;
@@ -122,11 +100,31 @@ PlayPuzzleMenu* OpenInPlay()
         std::fprintf(stderr, "the content has no 20 x 20 puzzle\n");
         return nullptr;
     }
-    auto* menu = new PlayPuzzleMenu(mode, set, puzzle);
-    Menu::Open(menu);
+    if (!gApp->titleScreen) {
+        std::fprintf(stderr, "there is no title screen\n");
+        return nullptr;
+    }
     // The headless window never has the focus that would unpause the game.
     while (gApp->pauseCount > 0)
         gApp->SetAppPaused(false);
+    gApp->titleScreen->Finish();
+    for (int i = 0; i < 300; ++i)
+        Step();
+    Menu* made = gGameScreens.playPuzzle ? gGameScreens.playPuzzle(mode, set, puzzle) : nullptr;
+    auto* menu = dynamic_cast<PlayPuzzleMenu*>(made);
+    if (!menu) {
+        std::fprintf(stderr, "no play screen was made\n");
+        delete made;
+        return nullptr;
+    }
+    // The screen the puzzle is opened from leaves as the play screen comes, as the pages do.
+    std::vector<Widget*> below;
+    for (Widget* w : gApp->widgetManager->widgets)
+        if (dynamic_cast<Menu*>(w))
+            below.push_back(w);
+    Menu::Open(menu);
+    for (Widget* w : below)
+        w->RemoveFromParent();
     menu->SetActive(true);
     for (int i = 0; i < 2000 && menu->playState != PlayPuzzleMenu::Playing; ++i)
         Step();
@@ -200,7 +198,6 @@ int main(int argc, char** argv)
         app->WaitForLoadingThread();
         app->RunUpdateTick();
         ProfileManager::CreateProfile(L"bench");
-        DefineScripts();
         if (!app->d3dInterface || !app->widgetManager->screenImage || !OpenInPlay()) {
             std::fprintf(stderr, "play screen set-up failed\n");
             status = 1;
@@ -211,12 +208,11 @@ int main(int argc, char** argv)
             const double frame = ms("BM_PlayScreenUpdateAndDraw");
             const double copy = ms("BM_FrameMemcpy");
             if (draw > 0 && frame > 0 && copy > 0) {
-                std::printf("play screen frame (update and draw): %.3f ms (target at most 3.0 ms) %s\n", frame,
-                            frame <= 3.0 ? "ok" : "MISSED");
+                std::printf("play screen frame (update and draw): %.3f ms\n", frame);
                 std::printf("play screen draw alone: %.3f ms\n", draw);
                 std::printf("memcpy of one frame: %.3f ms\n", copy);
-                std::printf("frame / memcpy: %.1f (target at most 50) %s, draw / memcpy: %.1f\n", frame / copy,
-                            frame / copy <= 50 ? "ok" : "MISSED", draw / copy);
+                std::printf("frame / memcpy: %.1f (target at most 25) %s, draw / memcpy: %.1f\n", frame / copy,
+                            frame / copy <= 25 ? "ok" : "MISSED", draw / copy);
             } else {
                 std::printf("play screen: not measured\n");
                 status = 1;

@@ -6,6 +6,7 @@
 #include "framework/CriticalSection.h"
 #include "framework/QueuedMessage.h"
 #include "framework/SafeDeleteEntry.h"
+#include "graphics/ShownFrame.h"
 #include "platform/win32/SystemInfo.h"
 #include "platform/win32/WinTypes.h"
 #include "widgets/ButtonListener.h"
@@ -79,6 +80,7 @@ public:
     std::list<QueuedMessage> messageQueue;
     uint8_t tabletPC = 0;
     D3DInterface* d3dInterface = nullptr;
+    ShownFrame shownFrame; // what the window shows, so that a frame drawn the same is not presented
     MusicInterface* musicInterface = nullptr;
     uint8_t registryRead = 0;
     std::string productVersion;

@@ -178,6 +178,11 @@ bool ZarnAppBase::RunTimingStep(bool allowSleep)
                     ++sleepCount;
                     Sleep(static_cast<DWORD>(ms));
                     slept = ms;
+                } else if (allowSleep && frameMs > elapsedAccumulator) {
+                    // Less than a millisecond to go: nothing changes before the clock's next
+                    // millisecond, and spinning through the loop until then costs a few per
+                    // cent of a core on a still screen.
+                    platform::SleepToNextMillisecond();
                 }
             }
         }
@@ -310,8 +315,17 @@ bool ZarnAppBase::DrawFrame()
     drawing = 1;
     const bool drew = widgetManager && widgetManager->DrawFrame();
     drawing = 0;
+    // A frame that came out as the window already shows it is not presented again. The debug
+    // keys' overlay is drawn over the frame afterwards and changes by itself.
+    const bool onScreen = d3dInterface && widgetManager && widgetManager->screenImage == d3dInterface->GetScreenImage();
+    const bool compared = drew && onScreen && !showFps;
+    const bool changed = drew && (!compared || shownFrame.Differs(d3dInterface));
 
-    if ((!drew && !force) || static_cast<int32_t>(now - nextDrawTime) < 0) {
+    // Drawn and found the same, the frame still counts as the second's full redraw.
+    if (drew && !changed)
+        lastDrawTime = now;
+
+    if ((!changed && !force) || static_cast<int32_t>(now - nextDrawTime) < 0) {
         lastDrawNotPresented = 1;
         updatedSinceDraw = 0;
         return false;
@@ -324,7 +338,13 @@ bool ZarnAppBase::DrawFrame()
 
     const uint32_t presentStart = timeGetTime();
     lastDrawTime = presentStart;
+    if (compared)
+        shownFrame.Keep();
+    else
+        shownFrame.Forget();
     PresentFrame();
+    if (gDeviceLost)
+        shownFrame.Forget();
     AccumulateElapsed();
     presentTimeTotal += static_cast<int32_t>(timeGetTime() - presentStart);
 
@@ -389,6 +409,8 @@ void ZarnAppBase::PresentFrame()
 D3DInitResult ZarnAppBase::InitDisplay()
 {
     BeforeDisplayInitHook();
+    // A new display shows nothing yet.
+    shownFrame.Forget();
     if (!d3dInterface)
         return RESULT_FAIL;
     const D3DInitResult r = d3dInterface->Init(mainWindow, isWindowedNow != 0, stretchFullscreen != 0);

@@ -93,6 +93,8 @@ public:
     void SetBatching(bool on, int32_t layerDelta);
     void FlushBatch();
     void SetOffscreenLayer(bool on);
+    // Whether something drawn through this context has not reached its destination yet.
+    bool HasPendingDraws() const { return !batch.empty() || offscreenLayer != 0; }
     // Deletes every pooled layer image; called when the device is released.
     static void ClearLayerPool();
 

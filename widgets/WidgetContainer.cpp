@@ -26,6 +26,8 @@ bool WidgetContainer::HasChild(const Widget* w) const
 
 WidgetContainer::WidgetList::iterator WidgetContainer::InsertByZOrder(WidgetList::iterator hint, Widget* w)
 {
+    if (manager)
+        ++manager->treeVersion;
     auto it = hint;
     if (it != widgets.end()) {
         while (it != widgets.end() && (*it)->zOrder < w->zOrder)
@@ -40,6 +42,8 @@ WidgetContainer::WidgetList::iterator WidgetContainer::InsertByZOrder(WidgetList
 
 void WidgetContainer::UnlinkWidget(WidgetList::iterator it)
 {
+    if (manager)
+        ++manager->treeVersion;
     if (it == updateCursor) {
         updateCursor = std::next(it);
         updateCursorMoved = 1;
@@ -191,6 +195,8 @@ void WidgetContainer::PutInFront(Widget* w, Widget* reference)
 
 void WidgetContainer::SortWidgets()
 {
+    if (manager)
+        ++manager->treeVersion;
     widgets.sort([](const Widget* a, const Widget* b) { return a->zOrder < b->zOrder; });
 }
 
@@ -211,7 +217,7 @@ FPoint WidgetContainer::GetRelPos(float px, float py)
 void WidgetContainer::SetNeedsRedraw()
 {
     if (manager)
-        manager->dirty = 1;
+        manager->MarkDirty(this);
 }
 
 // The walk shared by both update walks. The cursor lives in the container, so a child that
@@ -268,6 +274,16 @@ void WidgetContainer::DrawTree(ModalFlags* mf, Graphics* g)
     WidgetManager* mgr = manager;
     if (mgr && priority > mgr->lowestOverlayPriority)
         mgr->FlushOnTopDraws(priority);
+    // A frame that starts from the kept picture walks the whole tree still, for the state it
+    // hands down, but draws nothing the picture already holds.
+    bool inPicture = false;
+    if (mgr && mgr->walkingFrame) {
+        drawOrder = mgr->drawSequence++;
+        drawFrame = mgr->frameSerial;
+        if (drawOrder == mgr->keepAt)
+            mgr->KeepFramePrefix(g);
+        inPicture = drawOrder < mgr->resumeAt;
+    }
 
     const int32_t savedAbove = mf->flagsAboveModal, savedBelow = mf->flagsBelowModal;
     mf->flagsAboveModal = flagsMod.Apply(savedAbove);
@@ -283,11 +299,11 @@ void WidgetContainer::DrawTree(ModalFlags* mf, Graphics* g)
     }
 
     if (widgets.empty()) {
-        if (drawSelf)
+        if (drawSelf && !inPicture)
             Draw(g);
     } else {
         const GraphicsState saved = *g;
-        if (drawSelf)
+        if (drawSelf && !inPicture)
             Draw(g);
         // Over a copy: a Draw may take children out (they live until the safe-delete list runs).
         const std::vector<Widget*> children(widgets.begin(), widgets.end());

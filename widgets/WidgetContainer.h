@@ -32,6 +32,10 @@ public:
     int32_t priority = 0;
     int32_t zOrder = 0;
     int32_t batchLayerDelta = 0;
+    // The place of this container in the walk of the frame drawFrame (the manager's count of
+    // frames); -1 before its first frame.
+    int32_t drawOrder = -1;
+    uint32_t drawFrame = 0;
 
     WidgetContainer() = default;
     WidgetContainer(const WidgetContainer&) = delete;

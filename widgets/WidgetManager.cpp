@@ -48,6 +48,32 @@ bool WidgetManager::UpdateFrameFraction(float frac)
     return dirty != 0;
 }
 
+void WidgetManager::MarkDirty(WidgetContainer* w)
+{
+    if (!dirty) {
+        partialRedraw = 1;
+        firstDirtyOrder = INT32_MAX;
+    }
+    dirty = 1;
+    if (w == this || w->drawFrame != frameSerial || w->drawOrder < 0)
+        partialRedraw = 0;
+    else if (w->drawOrder < firstDirtyOrder)
+        firstDirtyOrder = w->drawOrder;
+}
+
+FramePrefix::Key WidgetManager::FramePrefixKey(const ModalFlags& mf) const
+{
+    return {static_cast<int64_t>(treeVersion), mf.flagsAboveModal, mf.flagsBelowModal,
+            static_cast<int64_t>(reinterpret_cast<intptr_t>(modalWidget)), mouseDestRect.x, mouseDestRect.y};
+}
+
+void WidgetManager::KeepFramePrefix(Graphics* g)
+{
+    if (!g || g->HasPendingDraws() || lowestOverlayPriority != kNoOverlayPriority)
+        return;
+    framePrefix.Keep(screenImage, keepAt, frameKey);
+}
+
 bool WidgetManager::DrawFrame()
 {
     if (!dirty || !screenImage)
@@ -56,7 +82,28 @@ bool WidgetManager::DrawFrame()
     InitModalFlags(&mf);
     overlays.clear();
     lowestOverlayPriority = kNoOverlayPriority;
-    screenImage->Clear();
+    // Changes only after the kept picture's place: the frame starts from the picture. Otherwise
+    // it is drawn whole, and keeps the picture at its first change for the frames after it (a
+    // whole redraw of unknown cause, at the place kept before).
+    frameKey = FramePrefixKey(mf);
+    const bool fits = framePrefix.Fits(screenImage, frameKey);
+    const bool resume = partialRedraw && fits && firstDirtyOrder >= framePrefix.Order();
+    if (resume) {
+        framePrefix.Restore(screenImage);
+        resumeAt = framePrefix.Order();
+        keepAt = -1;
+        ++framesFromPrefix;
+    } else {
+        keepAt = partialRedraw ? firstDirtyOrder : (fits ? framePrefix.Order() : -1);
+        if (keepAt <= 0)
+            keepAt = -1;
+        framePrefix.Drop();
+        resumeAt = 0;
+        screenImage->Clear();
+    }
+    ++frameSerial;
+    drawSequence = 0;
+    walkingFrame = 1;
 
     Graphics g(screenImage);
     currentGraphics = &g;
@@ -78,8 +125,12 @@ bool WidgetManager::DrawFrame()
         }
     }
     FlushOnTopDraws(kNoOverlayPriority);
+    walkingFrame = 0;
+    keepAt = -1;
+    resumeAt = 0;
     currentGraphics = nullptr;
     dirty = 0;
+    partialRedraw = 0;
     return true;
 }
 
@@ -92,6 +143,9 @@ template <typename DrawFn> void WidgetManager::DrawIntoOtherTarget(Graphics* g, 
     savedOverlays.swap(overlays);
     const int32_t savedLowest = lowestOverlayPriority;
     Graphics* savedGraphics = currentGraphics;
+    // Drawings into other targets are no part of the frame's walk.
+    const uint8_t savedWalking = walkingFrame;
+    walkingFrame = 0;
     savedOverlayQueues.push_back(&savedOverlays);
     lowestOverlayPriority = kNoOverlayPriority;
     currentGraphics = g;
@@ -99,6 +153,7 @@ template <typename DrawFn> void WidgetManager::DrawIntoOtherTarget(Graphics* g, 
     draw();
 
     savedOverlayQueues.pop_back();
+    walkingFrame = savedWalking;
     overlays.swap(savedOverlays);
     lowestOverlayPriority = savedLowest;
     currentGraphics = savedGraphics;

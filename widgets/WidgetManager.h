@@ -3,6 +3,7 @@
 // and drawing, the deferred on-top drawing of overlays, the modal layers, and the routing of
 // mouse, wheel, keyboard and focus. Main thread only.
 #include "framework/Rect.h"
+#include "widgets/FramePrefix.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetContainer.h"
 
@@ -57,6 +58,20 @@ public:
     int32_t defaultFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_MOUSE | WIDGETFLAGS_FOCUS;
     std::list<ClickListener*> mouseHooks;
 
+    // Frames drawn from a kept picture (FramePrefix). A redraw asked for by a widget the last
+    // frame drew names its place in that frame's walk; any other request redraws everything.
+    uint8_t partialRedraw = 0;             // every request since the last frame named its widget
+    int32_t firstDirtyOrder = INT32_MAX;    // the earliest place those requests named
+    uint32_t frameSerial = 0;               // frames drawn
+    uint32_t treeVersion = 0;               // changes of any child list's order
+    uint8_t walkingFrame = 0;               // the frame's own walk is under way
+    int32_t drawSequence = 0;               // places handed out in this walk
+    int32_t keepAt = -1;                    // the place before which this walk keeps the picture
+    int32_t resumeAt = 0;                   // places before this one are in the picture already
+    FramePrefix framePrefix;
+    FramePrefix::Key frameKey{};            // the key of the frame being drawn
+    uint32_t framesFromPrefix = 0;          // frames that started from the kept picture
+
     explicit WidgetManager(ZarnAppBase* application);
     ~WidgetManager() override;
 
@@ -71,6 +86,12 @@ public:
     void DrawWidgetsTo(Graphics* g);
     Image* RenderWidgetToImage(Widget* w);
     void DrawWidgetToImage(Image* image, Widget* w);
+    // A redraw asked for by w (the manager itself: everything).
+    void MarkDirty(WidgetContainer* w);
+    // The walk reached keepAt: keeps the screen as drawn so far, unless something drawn so far
+    // is still pending (records of a batch, an open offscreen layer, overlays).
+    void KeepFramePrefix(Graphics* g);
+    FramePrefix::Key FramePrefixKey(const ModalFlags& mf) const;
     void QueueOnTopDraw(Widget* w, int priority);
     void FlushOnTopDraws(int maxPriority);
 

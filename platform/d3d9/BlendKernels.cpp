@@ -197,6 +197,15 @@ int ModulateRowsSse2(const uint32_t* a, const uint32_t* b, uint32_t* out, int co
     return i;
 }
 
+int FillSse2(uint32_t* dst, uint32_t colour, int count)
+{
+    const __m128i v = _mm_set1_epi32(int(colour));
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    return i;
+}
+
 int ModulateByColorSse2(const uint32_t* src, uint32_t color, uint32_t* out, int count)
 {
     const Consts4 k;
@@ -369,6 +378,15 @@ OVL_AVX2 int ModulateRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t* ou
     return i;
 }
 
+OVL_AVX2 int FillAvx2(uint32_t* dst, uint32_t colour, int count)
+{
+    const __m256i v = _mm256_set1_epi32(int(colour));
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    return i;
+}
+
 OVL_AVX2 int ModulateByColorAvx2(const uint32_t* src, uint32_t color, uint32_t* out, int count)
 {
     const Consts8 k = MakeConsts8();
@@ -522,18 +540,6 @@ void BlendRow(const BlendConfig& config, uint32_t* dst, const uint32_t* src, int
         BlendRowReference(config, dst, src, count);
 }
 
-void FillRow(uint32_t* dst, uint32_t value, int count)
-{
-    int i = 0;
-#if OVL_D3D9_SSE2
-    const __m128i v = _mm_set1_epi32(int(value));
-    for (; i + 4 <= count; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
-#endif
-    for (; i < count; ++i)
-        dst[i] = value;
-}
-
 void ModulateRowByColor(const uint32_t* src, uint32_t color, uint32_t* out, int count)
 {
     int i = 0;
@@ -546,6 +552,20 @@ void ModulateRowByColor(const uint32_t* src, uint32_t color, uint32_t* out, int 
 #endif
     for (; i < count; ++i)
         out[i] = ModulatePixel(src[i], color);
+}
+
+void FillRow(uint32_t* dst, uint32_t colour, int count)
+{
+    int i = 0;
+#if OVL_D3D9_AVX2
+    if (Wide())
+        i = FillAvx2(dst, colour, count);
+#endif
+#if OVL_D3D9_SSE2
+    i += FillSse2(dst + i, colour, count - i);
+#endif
+    for (; i < count; ++i)
+        dst[i] = colour;
 }
 
 void ModulateRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int count)

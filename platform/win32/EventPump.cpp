@@ -29,6 +29,9 @@ std::atomic<bool> gSessionEnding{false};
 std::atomic<bool> gSessionEndTaken{false};
 std::atomic<bool> gExposed{false}; // a window was exposed since the last pump
 
+// Milliseconds between two reads of the display's connection.
+constexpr Uint32 kDisplayReadInterval = 2;
+
 // A terminal's Ctrl+C, a closed terminal and a polite kill all end the session, settings
 // saved. Another one after the first ends the process at once: the program no longer
 // answers, or is too slow to go.
@@ -606,9 +609,23 @@ void TranslateEvent(const SDL_Event& event)
 
 void PumpEvents()
 {
+    // Reading the display's connection and the other starts' socket costs far more than a loop
+    // step that finds nothing new, and the main loop asks several times a frame: with a display
+    // they are read at most every couple of milliseconds. Events already in SDL's queue are
+    // taken at every call.
+    bool read = true;
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        static Uint32 lastRead = 0;
+        static bool readOnce = false;
+        const Uint32 now = SDL_GetTicks();
+        read = !readOnce || now - lastRead >= kDisplayReadInterval;
+        if (read) {
+            SDL_PumpEvents();
+            lastRead = now;
+            readOnce = true;
+        }
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             TranslateEvent(event);
         ReleaseMissedButtons();
         RefreshGlobalMouse();
@@ -623,7 +640,8 @@ void PumpEvents()
         gSessionEndTaken = true;
         PostToAllTopLevel(WM_ENDSESSION, TRUE, 0);
     }
-    DeliverInstanceNotifications();
+    if (read)
+        DeliverInstanceNotifications();
 }
 
 void ResetSessionEnd()

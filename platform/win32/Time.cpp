@@ -30,6 +30,19 @@ void UseManualClock(uint64_t startMs, bool sleepAdvances)
 }
 
 void AdvanceManualClock(uint64_t milliseconds) { gManualNs += milliseconds * 1000000ull; }
+
+void SleepToNextMillisecond()
+{
+    const uint64_t rest = 1000000ull - ClockNowNs() % 1000000ull;
+    if (gManual.load()) {
+        if (gSleepAdvances.load())
+            gManualNs += rest;
+        else
+            std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(rest));
+}
 void UseRealClock() { gManual = false; }
 bool IsManualClock() { return gManual.load(); }
 

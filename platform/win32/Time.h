@@ -20,6 +20,10 @@ namespace platform {
 // Nanoseconds on the active clock (monotonic; the manual clock when one is installed).
 uint64_t ClockNowNs();
 
+// Sleeps until the milliseconds of timeGetTime move on (the manual clock, when Sleep advances
+// it, is moved there), for a wait shorter than Sleep can name.
+void SleepToNextMillisecond();
+
 // Test hooks. With the manual clock, time moves only through AdvanceManualClock, or through
 // Sleep when sleepAdvances is set (Sleep then returns at once).
 void UseManualClock(uint64_t startMs, bool sleepAdvances = false);

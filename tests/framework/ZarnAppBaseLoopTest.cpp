@@ -1,8 +1,11 @@
 // The main loop on the manual clock: steps per frame, the 200 ms cap, the forced draw, giving
 // up vertical sync, the loading throttle, the present spacing while loading, the safe-delete
-// depths and device recovery.
+// depths, device recovery, and a still screen presenting nothing new.
 #include "tests/framework/AppTestSupport.h"
 
+#include "graphics/D3DInterface.h"
+#include "graphics/Graphics.h"
+#include "graphics/Image.h"
 #include "platform/d3d9/TestControls.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/SystemInfo.h"
@@ -357,6 +360,25 @@ TEST_F(LoopTest, NothingToDrawPresentsNothingUnlessForced)
     EXPECT_GT(probe->draws, drawn);
 }
 
+TEST_F(LoopTest, AStillScreenSleepsOutTheLastMillisecondOfAFrame)
+{
+    // Time passes only in the loop's own sleeps: a loop that spins through the last fraction of
+    // a millisecond before a frame (16.67 ms at 60 Hz) never gets there.
+    app->refreshRate = 60;
+    probe->redrawEachUpdate = false;
+    app->widgetManager->dirty = 0;
+    const uint32_t start = timeGetTime();
+    int steps = 0;
+    while (timeGetTime() - start < 1000 && steps < 100000) {
+        app->RunLoopStep(nullptr);
+        ++steps;
+    }
+    EXPECT_GE(timeGetTime() - start, 1000u);
+    EXPECT_GE(app->updateCount, 95); // about a hundred a second
+    // A dozen steps a frame at most: the pumps, the updates, the draw attempt, the sleeps.
+    EXPECT_LE(steps, 60 * 15) << steps << " steps";
+}
+
 TEST_F(LoopTest, MinimizedSkipsTheWidgetsButNotTheMusicFades)
 {
     std::vector<std::string> events;
@@ -443,7 +465,8 @@ TEST_F(LoopTest, QueuedObjectsGoAtTheDepthTheyWereQueuedAt)
     EXPECT_EQ(events, std::vector<std::string>({"inner", "outer", "queued during start-up"}));
 }
 
-class RecoveryTest : public LoopTest {
+// The loop over a real device: its presents reach the device.
+class DeviceLoopTest : public LoopTest {
 protected:
     void SetUp() override
     {
@@ -460,7 +483,99 @@ protected:
         gDeviceLost = 0;
     }
     static void PresentsFail(bool fail) { platform::d3d9::FailNextPresents(fail ? 1000000 : 0); }
+    // The number of the last frame the device presented, 0 before the first.
+    uint64_t PresentedNumber(uint32_t* topLeft = nullptr)
+    {
+        platform::d3d9::PresentedFrame shown;
+        if (!platform::d3d9::GetPresentedFrame(app->d3dInterface->device, &shown))
+            return 0;
+        if (topLeft && !shown.pixels.empty())
+            *topLeft = shown.pixels[0];
+        return shown.number;
+    }
 };
+
+class RecoveryTest : public DeviceLoopTest {};
+
+// Fills the screen with one colour, and asks for a redraw on every update when told to, as a
+// script may that moves something nobody sees.
+class PaintedWidget : public Widget {
+public:
+    uint32_t colour = 0xFF204060u;
+    bool redrawEachUpdate = false;
+    int draws = 0;
+    void UpdateUnpaused() override
+    {
+        if (redrawEachUpdate)
+            SetNeedsRedraw();
+    }
+    void Draw(Graphics* g) override
+    {
+        ++draws;
+        g->SetColor(Color(static_cast<int>(colour >> 16 & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
+                          static_cast<int>(colour & 0xFF)));
+        g->FillRect(0, 0, width, height);
+    }
+};
+
+TEST_F(DeviceLoopTest, AStillScreenPresentsNoNewFramesAChangePresentsOne)
+{
+    probe->redrawEachUpdate = false;
+    PaintedWidget painted; // over the probe
+    painted.deleteWhenRemoved = 0;
+    painted.Resize(0, 0, app->width, app->height);
+    app->widgetManager->AddWidget(&painted);
+    RunFor(200);
+    uint32_t shown = 0;
+    const uint64_t settled = PresentedNumber(&shown);
+    ASSERT_GT(settled, 0u);
+    EXPECT_EQ(shown & 0xFFFFFFu, 0x204060u);
+
+    struct Case {
+        const char* name;
+        bool redrawEachUpdate;
+        int maxDraws; // compositions over the three seconds
+    };
+    const Case cases[] = {
+        {"nothing asks for a redraw: only the redraw once a second", false, 4},
+        {"a redraw asked for on every update, the picture the same", true, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        painted.redrawEachUpdate = c.redrawEachUpdate;
+        const int draws = painted.draws;
+        const int32_t presented = app->drawCount;
+        RunFor(3000);
+        EXPECT_GT(painted.draws, draws); // composed again, and found unchanged
+        EXPECT_LE(painted.draws - draws, c.maxDraws);
+        EXPECT_EQ(app->drawCount, presented);
+        EXPECT_EQ(PresentedNumber(), settled);
+    }
+
+    // A change is presented once, and then the screen is still again.
+    painted.colour = 0xFF806040u;
+    painted.SetNeedsRedraw();
+    RunFor(1000);
+    EXPECT_EQ(PresentedNumber(&shown), settled + 1);
+    EXPECT_EQ(shown & 0xFFFFFFu, 0x806040u);
+
+    // The painted cursor moved presents one frame, with the cursor over the screen.
+    Image cursor(false);
+    cursor.Create(4, 4);
+    std::fill(cursor.GetBits(), cursor.GetBits() + 16, 0xFFFFFFFFu);
+    cursor.BitsChanged();
+    bool software = false;
+    app->d3dInterface->SetCursorImage(&cursor, &software);
+    ASSERT_TRUE(software);
+    const uint64_t withCursor = PresentedNumber();
+    app->d3dInterface->SetCursorPos(2, 2);
+    EXPECT_EQ(PresentedNumber(&shown), withCursor + 1);
+    EXPECT_EQ(shown & 0xFFFFFFu, 0xFFFFFFu);
+    RunFor(1000);
+    EXPECT_EQ(PresentedNumber(), withCursor + 1);
+    app->d3dInterface->SetCursorImage(nullptr, nullptr);
+    app->widgetManager->RemoveWidget(&painted);
+}
 
 TEST_F(RecoveryTest, LostDeviceIsRebuiltWhenAllowed)
 {

@@ -88,6 +88,39 @@ protected:
         return std::vector<uint32_t>(bits, bits + static_cast<size_t>(app->width) * app->height);
     }
 
+    // Draws a frame after each of the updates when something asked for one, as the loop does,
+    // and the same frame again whole; the pixels must agree. Returns how many of the frames
+    // started from the picture the manager keeps of a frame's unchanged part.
+    int ExpectFramesMatchWholeFrames(int updates)
+    {
+        WidgetManager* manager = app->widgetManager;
+        Image target(false);
+        target.Create(app->width, app->height);
+        Image* const shown = manager->screenImage;
+        manager->screenImage = &target;
+        manager->SetNeedsRedraw();
+        manager->DrawFrame();
+        const uint32_t before = manager->framesFromPrefix;
+        const size_t pixels = static_cast<size_t>(app->width) * app->height;
+        int mismatches = 0;
+        for (int i = 0; i < updates && mismatches < 3; ++i) {
+            RunUpdates(manager, 1);
+            if (!manager->DrawFrame())
+                continue;
+            const uint32_t* bits = target.GetBits();
+            const std::vector<uint32_t> drawn(bits, bits + pixels);
+            manager->SetNeedsRedraw();
+            manager->DrawFrame();
+            bits = target.GetBits();
+            if (!std::equal(drawn.begin(), drawn.end(), bits)) {
+                ADD_FAILURE() << "the frame after update " << i << " differs from the whole frame";
+                ++mismatches;
+            }
+        }
+        manager->screenImage = shown;
+        return static_cast<int>(manager->framesFromPrefix - before);
+    }
+
     // Whether any pixel of the rectangle differs between two frames.
     bool Differs(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left, int top, int w, int h)
     {

@@ -4,6 +4,7 @@
 #include "widgets/Dialog.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace widgettest;
 
@@ -60,6 +61,63 @@ TEST_F(WidgetManagerFrameTest, DrawFrameDrawsOnlyWhenDirtyAndWithAScreen)
     EXPECT_EQ(w->drawCount, 1);
     EXPECT_FALSE(manager->dirty);
     EXPECT_EQ(manager->currentGraphics, nullptr);
+}
+
+TEST_F(WidgetManagerFrameTest, AChangeAfterTheKeptPlaceIsDrawnFromThereOn)
+{
+    RecordingWidget* back = Make("back", manager.get(), 0, 0, 64, 48);
+    Make("inner", back, 2, 2, 10, 10);
+    RecordingWidget* middle = Make("middle", manager.get(), 0, 0, 20, 20);
+    RecordingWidget* front = Make("front", manager.get(), 30, 30, 8, 8);
+    auto draws = [&](WidgetContainer* asking) {
+        asking->SetNeedsRedraw();
+        Take();
+        EXPECT_TRUE(manager->DrawFrame());
+        return Only(":Draw");
+    };
+    static const EventLog all{"back:Draw", "inner:Draw", "middle:Draw", "front:Draw"};
+    EXPECT_EQ(draws(manager.get()), all);
+    // The first change of a widget is drawn whole, and keeps the picture up to that widget.
+    EXPECT_EQ(draws(front), all);
+    const uint32_t fromPicture = manager->framesFromPrefix;
+    EXPECT_EQ(draws(front), (EventLog{"front:Draw"}));
+    EXPECT_EQ(draws(front), (EventLog{"front:Draw"}));
+    EXPECT_EQ(manager->framesFromPrefix, fromPicture + 2);
+    // A change before the kept place: drawn whole, and the picture kept at the earlier place.
+    EXPECT_EQ(draws(middle), all);
+    EXPECT_EQ(draws(front), (EventLog{"middle:Draw", "front:Draw"}));
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a redraw of everything", [&] { manager->SetNeedsRedraw(); }},
+        {"a child list re-ordered", [&] { manager->BringToFront(back); manager->BringToBack(back); }},
+        {"a widget shown", [&] { Make("shown", manager.get(), 0, 0, 4, 4)->SetVisible(true); }},
+        {"the application's focus lost", [&] { manager->lostFocusMod = FlagsMod{0, WIDGETFLAGS_MOUSE}; manager->hasAppFocus = 0; }},
+    };
+    auto drewAll = [](const EventLog& drawn) {
+        return std::all_of(all.begin(), all.end(), [&](const std::string& name) {
+            return std::find(drawn.begin(), drawn.end(), name) != drawn.end();
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_TRUE(drewAll(draws(front)));
+        // ... and within a frame more the changes of the same widget start from a picture again.
+        draws(front);
+        EXPECT_EQ(draws(front).front(), c.name == cases[0].name ? "middle:Draw" : "front:Draw");
+    }
+
+    // Something still pending at the kept place (an overlay queued before it) keeps no picture.
+    back->queueOnTopInDraw = 5;
+    EXPECT_TRUE(drewAll(draws(back)));
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(draws(front).front(), "back:Draw") << "frame " << frame;
+    back->queueOnTopInDraw = -1;
+    manager->hasAppFocus = 1;
 }
 
 TEST_F(WidgetManagerFrameTest, DrawWalkGoesBackToFrontWithTranslationAndClip)

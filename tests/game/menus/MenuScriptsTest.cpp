@@ -357,6 +357,14 @@ TEST_F(MenuScriptsTest, MainMenuOffersItsSevenRequestsAndGreysTheLockedExtras)
     ExpectNothingMissing();
 }
 
+TEST_F(MenuScriptsTest, MainMenuGlintsAreDrawnOverTheKeptPictureAsTheWholeFrameWouldBe)
+{
+    ScreenStandIn* menu = Show(L"main_menu");
+    ASSERT_TRUE(RunUntil([&] { return Persists(*menu); }));
+    // The glints twinkle for ever over a still page: most of their frames start from the picture.
+    EXPECT_GT(ExpectFramesMatchWholeFrames(400), 50);
+}
+
 TEST_F(MenuScriptsTest, TipsWaitForTheirCloseAndThenEnd)
 {
     ScreenStandIn* menu = Show(L"main_menu", ScreenStandIn::kPlain, 0, 0, {{L"lock-extra-puzzles", L"0"}});

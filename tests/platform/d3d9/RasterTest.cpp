@@ -642,6 +642,25 @@ TEST(BlendKernelTest, ModulationRoundsEachProduct)
     }
 }
 
+TEST(BlendKernelTest, FillWritesExactlyTheRowAtEveryWidthAndStart)
+{
+    using namespace platform::d3d9;
+    const uint32_t guard = 0x12345678u, colour = 0xFF0080C0u;
+    for (bool wide : {true, false}) {
+        SetWideVectors(wide);
+        // Starts off the vector alignment and counts around each vector's width.
+        for (int start : {0, 1, 3})
+            for (int count : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33}) {
+                std::vector<uint32_t> row(static_cast<size_t>(start + count + 2), guard);
+                FillRow(row.data() + start, colour, count);
+                for (int i = 0; i < static_cast<int>(row.size()); ++i)
+                    ASSERT_EQ(row[i], i >= start && i < start + count ? colour : guard)
+                        << "pixel " << i << " of " << count << " from " << start << (wide ? ", wide" : "");
+            }
+    }
+    SetWideVectors(true);
+}
+
 TEST(BlendKernelTest, OpacityRunsSkipCopyAndBlendLikeThePlainLoop)
 {
     using namespace platform::d3d9;
