@@ -1,7 +1,6 @@
 // Direct3D 9 stand-in, the device: state calls, draws, surface operations and Present.
 // Not provided: see SoftDevice.h.
 #include "platform/d3d9/SoftDevice.h"
-#include "platform/d3d9/BlendKernels.h"
 
 #include "platform/d3d9/DeviceMutex.h"
 #include "platform/d3d9/PixelPipeline.h"
