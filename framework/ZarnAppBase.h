@@ -330,6 +330,9 @@ private:
     // The close check of the screensaver filter.
     bool ScreensaverCloseCheck(HWND window, UINT message);
     void AfterMessageBox();
+    // The full-screen window steps aside for a box (true when it did) and comes back after it.
+    bool MinimizeForBox();
+    void RestoreAfterBox(bool minimizedForBox);
     // True when the box was left to the main thread (the caller is another thread).
     bool HandOverBox(const std::string& text, const std::string& caption, bool fatal);
 

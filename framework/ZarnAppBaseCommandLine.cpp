@@ -215,6 +215,22 @@ void ZarnAppBase::LogScreensaverError(const std::string& text)
     std::fclose(file);
 }
 
+bool ZarnAppBase::MinimizeForBox()
+{
+    if (isWindowedNow || !mainWindow)
+        return false;
+    ShowWindow(mainWindow, SW_MINIMIZE);
+    return true;
+}
+
+// The window was minimised only so that the box is seen; left so, the player would face an
+// empty desktop after the answer.
+void ZarnAppBase::RestoreAfterBox(bool minimizedForBox)
+{
+    if (minimizedForBox && mainWindow && !shuttingDown)
+        ShowWindow(mainWindow, SW_RESTORE);
+}
+
 void ZarnAppBase::AfterMessageBox()
 {
     // The time in the box is not caught up, and keys or buttons released meanwhile are up.
@@ -263,9 +279,9 @@ int ZarnAppBase::ShowMessageBox(const std::string& text, const std::string& capt
         LogScreensaverError(text);
         return IDOK;
     }
-    if (!isWindowedNow && mainWindow)
-        ShowWindow(mainWindow, SW_MINIMIZE);
+    const bool minimized = MinimizeForBox();
     int result = MessageBoxA(mainWindow, text.c_str(), caption.c_str(), MB_OK);
+    RestoreAfterBox(minimized);
     AfterMessageBox();
     return result;
 }
@@ -278,13 +294,13 @@ void ZarnAppBase::ShowFatalError(const std::string& text)
         LogScreensaverError(text);
         return;
     }
-    if (!isWindowedNow && mainWindow)
-        ShowWindow(mainWindow, SW_MINIMIZE);
+    const bool minimized = MinimizeForBox();
     if (shuttingDown)
         // No box while shutting down, but the error is not lost.
         OutputDebugStringA(("FATAL ERROR: " + text + "\r\n").c_str());
     else
         MessageBoxA(mainWindow, text.c_str(), "FATAL ERROR", MB_ICONERROR);
+    RestoreAfterBox(minimized);
     AfterMessageBox();
 }
 
@@ -296,8 +312,8 @@ void ZarnAppBase::ShowFatalError(const std::wstring& text)
         ShowFatalError(WStringToString(text));
         return;
     }
-    if (!isWindowedNow && mainWindow)
-        ShowWindow(mainWindow, SW_MINIMIZE);
+    const bool minimized = MinimizeForBox();
     MessageBoxW(mainWindow, text.c_str(), L"FATAL ERROR", MB_ICONERROR);
+    RestoreAfterBox(minimized);
     AfterMessageBox();
 }

@@ -79,6 +79,9 @@ std::string Narrow(LPCWSTR text)
     return text ? platform::WideToUtf8(text, std::wcslen(text)) : std::string();
 }
 
+// Steps of 10 ms after a box in which the window takes back the focus.
+constexpr int kFocusSettleSteps = 30;
+
 int DefaultButton(UINT type) { return (type & MB_TYPEMASK) == MB_RETRYCANCEL ? IDCANCEL : IDOK; }
 
 bool ValidAnswer(UINT type, int answer)
@@ -123,7 +126,20 @@ int ShowOnScreen(HWND owner, const std::string& caption, const std::string& text
         gBoxParent = getpid();
     const bool skipped = gClosing;
     tShowingBox = true;
+    // A full-screen window minimises itself when it loses the focus, and the box takes the
+    // focus: SDL would minimise the window again once the box is answered. The loss is taken
+    // here, where it cannot; the display may hold the change of focus back a little while.
+    const char* minimise = SDL_GetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS);
+    const std::string kept = minimise ? minimise : "";
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     const int shown = skipped ? -1 : SDL_ShowMessageBox(&data, &pressed);
+    if (!skipped && data.window && platform::OnVideoThread()) {
+        for (int step = 0; step < kFocusSettleSteps; ++step) {
+            SDL_PumpEvents();
+            SDL_Delay(10);
+        }
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, minimise ? kept.c_str() : nullptr);
     tShowingBox = false;
     if (gBoxProcess)
         gBoxProcess->pid = 0;

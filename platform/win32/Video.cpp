@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -16,6 +17,7 @@ bool IsHeadlessDriver(const char* name)
 }
 
 std::mutex gVideoMutex;
+std::thread::id gVideoThread;
 bool gTried = false;
 bool gRunning = false;
 platform::DisplayInfo gDisplay;
@@ -76,9 +78,16 @@ bool EnsureVideo()
         return false;
     }
     gRunning = true;
+    gVideoThread = std::this_thread::get_id();
     platform::InstallDisplayGuards();
     ReadDisplay();
     return true;
+}
+
+bool OnVideoThread()
+{
+    std::lock_guard<std::mutex> lock(gVideoMutex);
+    return gRunning && gVideoThread == std::this_thread::get_id();
 }
 
 bool HasDisplay()

@@ -8,6 +8,10 @@ namespace platform {
 // Starts SDL video when it is not running yet; false when no display can be opened.
 bool EnsureVideo();
 
+// Whether the calling thread is the one that started video, the only one that may take SDL's
+// events.
+bool OnVideoThread();
+
 // Whether a real display is there: false under the dummy or offscreen driver, and, before
 // video is started, when the environment names such a driver or no display at all.
 bool HasDisplay();

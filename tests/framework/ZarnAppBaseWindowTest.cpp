@@ -233,6 +233,32 @@ TEST_F(WindowTest, MinimizingPausesAndMutesAndRestoringResumes)
     app->shuttingDown = 0;
 }
 
+TEST_F(WindowTest, AFullScreenWindowStepsAsideForABoxAndComesBackAfterIt)
+{
+    auto shownAs = [](HWND window) {
+        WINDOWPLACEMENT placement = {};
+        placement.length = sizeof(placement);
+        GetWindowPlacement(window, &placement);
+        return placement.showCmd;
+    };
+    app->windowed = 0;
+    app->CreateMainWindow();
+    ShowWindow(app->mainWindow, SW_SHOW);
+    ASSERT_EQ(app->isWindowedNow, 0);
+    std::vector<UINT> duringBox;
+    platform::SetMessageBoxHook([&](const std::string&, const std::string&, UINT) {
+        duringBox.push_back(shownAs(app->mainWindow));
+        return 0;
+    });
+    app->ShowFatalError(std::string("narrow"));
+    EXPECT_EQ(shownAs(app->mainWindow), UINT(SW_SHOWNORMAL));
+    app->ShowFatalError(std::wstring(L"wide"));
+    EXPECT_EQ(shownAs(app->mainWindow), UINT(SW_SHOWNORMAL));
+    app->ShowMessageBox("stats", "Perf Results");
+    EXPECT_EQ(shownAs(app->mainWindow), UINT(SW_SHOWNORMAL));
+    EXPECT_EQ(duringBox, (std::vector<UINT>(3, SW_SHOWMINIMIZED)));
+}
+
 TEST_F(WindowTest, FocusLossReleasesCaptureAndTheUsersMuteSurvives)
 {
     app->CreateMainWindow();
