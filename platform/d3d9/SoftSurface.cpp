@@ -10,7 +10,15 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace platform::d3d9 {
+
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+} // namespace
 
 bool SoftSurface::IsSupportedFormat(D3DFORMAT format)
 {
@@ -43,7 +51,16 @@ HRESULT SoftSurface::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL p
     s->pitchPixels_ = static_cast<int>((width + 15) & ~15u);
     s->alphaFill_ = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
     const size_t bytes = size_t(s->pitchPixels_) * height * 4;
-    s->pixels_ = static_cast<uint32_t*>(std::aligned_alloc(64, bytes));
+    void* pixels = nullptr;
+    if (posix_memalign(&pixels, bytes >= kHugePage ? kHugePage : 64, bytes) != 0)
+        pixels = nullptr;
+#if defined(MADV_HUGEPAGE)
+    // A frame-sized surface is written whole every frame: large pages spare a page-table walk
+    // every few rows.
+    if (pixels && bytes >= kHugePage)
+        madvise(pixels, bytes, MADV_HUGEPAGE);
+#endif
+    s->pixels_ = static_cast<uint32_t*>(pixels);
     if (!s->pixels_) {
         s->container_ = nullptr;
         delete s;
