@@ -438,7 +438,8 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
             const double uu = uA + (double(px0 + i) - xA) * du;
             taps[i] = sampler.TapU(uu * W - m.offset, m.linear);
         }
-        m.separable = m.linear && BuildColumnPairs(taps.data(), nx, sampler.Width(), &scratch_.pairs[k]);
+        m.separable = m.linear && pixels_.BlendLinearInSource() &&
+                      BuildColumnPairs(taps.data(), nx, sampler.Width(), &scratch_.pairs[k]);
         for (RasterScratch::MixedRow& mixed : scratch_.mixed[k])
             mixed.row = -1;
     }

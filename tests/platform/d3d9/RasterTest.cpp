@@ -756,8 +756,7 @@ int ChannelDistance(uint32_t a, uint32_t b)
 
 // Axis-aligned scaled quads take the rectangle path, which mixes each texture row along x once
 // and then two rows per target row; the triangle path samples pixel by pixel. Both give the same
-// picture, to within a step of the two samplers' rounding, at every scale, blend and edge. A
-// premultiplied blend adds the step in alpha (over the target) to the step in colour: 2.
+// picture, to within a step of the two samplers' rounding, at every scale, blend and edge.
 TEST_F(PixelTest, ScaledRectanglesMatchTheTrianglePath)
 {
     constexpr int kTexW = 37, kTexH = 23, kTargetW = 300, kTargetH = 70;
@@ -790,13 +789,12 @@ TEST_F(PixelTest, ScaledRectanglesMatchTheTrianglePath)
         Mode mode;
         uint32_t diffuse;
         bool scissor;
-        int tolerance;
     } setups[] = {
-        {"opaque", Mode::Opaque, 0xFFFFFFFFu, false, 1},
-        {"opaque, scissored", Mode::Opaque, 0xFFFFFFFFu, true, 1},
-        {"premultiplied over", Mode::Normal, 0xFFFFFFFFu, false, 2},
-        {"additive, tinted", Mode::Additive, 0xC0A06080u, false, 1},
-        {"opaque, tinted, scissored", Mode::Opaque, 0x80FF8040u, true, 1},
+        {"opaque", Mode::Opaque, 0xFFFFFFFFu, false},
+        {"opaque, scissored", Mode::Opaque, 0xFFFFFFFFu, true},
+        {"premultiplied over", Mode::Normal, 0xFFFFFFFFu, false},
+        {"additive, tinted", Mode::Additive, 0xC0A06080u, false},
+        {"opaque, tinted, scissored", Mode::Opaque, 0x80FF8040u, true},
     };
     const RECT scissor = {7, 5, 61, 52};
     WideVectorsGuard restore;
@@ -827,7 +825,7 @@ TEST_F(PixelTest, ScaledRectanglesMatchTheTrianglePath)
                     worst = std::max(worst, ChannelDistance(results[0][i], results[1][i]));
                     changed += results[0][i] != (background[i] | 0xFF000000u);
                 }
-                EXPECT_LE(worst, setup.tolerance);
+                EXPECT_LE(worst, 1);
                 EXPECT_GT(changed, 0);
             }
         }
