@@ -42,6 +42,14 @@ public:
         return modulateChain_ && stages_[unit].active && !stages_[1 - unit].active &&
                constantDiffuse == 0xFFFFFFFFu && blend_.kind == BlendKind::Replace;
     }
+    // Whether the blend is linear in the source pixel, so that a sample rounded once more moves
+    // the result by at most that step: off, added or subtracted (an over blend also weighs the
+    // target by the sample's alpha, which doubles the step).
+    bool BlendLinearInSource() const
+    {
+        return blend_.kind == BlendKind::Replace || blend_.kind == BlendKind::Add ||
+               blend_.kind == BlendKind::ReverseSubtract;
+    }
     // The unscaled path with one active unit: rows y to y + rows - 1 from x take texels
     // [tx, tx + count) of texture rows ty onwards. Opaque runs of the texture are copied and
     // empty runs skipped where the blend allows it.

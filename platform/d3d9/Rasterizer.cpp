@@ -438,7 +438,8 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
             const double uu = uA + (double(px0 + i) - xA) * du;
             taps[i] = sampler.TapU(uu * W - m.offset, m.linear);
         }
-        m.separable = m.linear && BuildColumnPairs(taps.data(), nx, sampler.Width(), &scratch_.pairs[k]);
+        m.separable = m.linear && pixels_.BlendLinearInSource() &&
+                      BuildColumnPairs(taps.data(), nx, sampler.Width(), &scratch_.pairs[k]);
         for (RasterScratch::MixedRow& mixed : scratch_.mixed[k])
             mixed.row = -1;
     }
@@ -470,7 +471,7 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
         }
         if (writeMixed) {
             // Scaled, opaque: the mix of two rows goes straight into the target.
-            const uint16_t *a = nullptr, *b = nullptr;
+            const uint32_t *a = nullptr, *b = nullptr;
             MixedRows(lastActive, nx, tapV[lastActive].i0, tapV[lastActive].f ? tapV[lastActive].i1 : tapV[lastActive].i0,
                       &a, &b);
             MixRows(a, b, tapV[lastActive].f, nx, pixels_.Target().AlphaFill(), pixels_.Target().Row(int(y)) + px0);
@@ -506,9 +507,12 @@ bool Rasterizer::TryRect(const ClipVertex* v[4])
                     continue;
                 }
                 if (maps[k].separable) {
-                    const uint16_t *a = nullptr, *b = nullptr;
+                    const uint32_t *a = nullptr, *b = nullptr;
                     MixedRows(k, nx, tapV[k].i0, tapV[k].f ? tapV[k].i1 : tapV[k].i0, &a, &b);
-                    MixRows(a + size_t(start) * 4, b + size_t(start) * 4, tapV[k].f, n, 0, out);
+                    if (tapV[k].f == 0)
+                        rows[k] = a + start; // in line with a texture row: the mixed row is the samples
+                    else
+                        MixRows(a + start, b + start, tapV[k].f, n, 0, out);
                     continue;
                 }
                 const AxisTap* taps = scratch_.columnTaps[k].data() + start;
@@ -541,7 +545,7 @@ void Rasterizer::Wrote(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
     w.bottom = std::max<LONG>(w.bottom, LONG(y1 + 1));
 }
 
-void Rasterizer::MixedRows(int unit, int count, int i0, int i1, const uint16_t** a, const uint16_t** b)
+void Rasterizer::MixedRows(int unit, int count, int i0, int i1, const uint32_t** a, const uint32_t** b)
 {
     RasterScratch::MixedRow* slots = scratch_.mixed[unit];
     auto held = [&](int row) -> RasterScratch::MixedRow* {
@@ -551,8 +555,8 @@ void Rasterizer::MixedRows(int unit, int count, int i0, int i1, const uint16_t**
         return nullptr;
     };
     auto mix = [&](RasterScratch::MixedRow* slot, int row) {
-        slot->sums.resize(size_t(count) * 4);
-        MixColumns(pixels_.Sampler(unit).Row(row), scratch_.pairs[unit], count, slot->sums.data());
+        slot->texels.resize(size_t(count));
+        MixColumns(pixels_.Sampler(unit).Row(row), scratch_.pairs[unit], count, slot->texels.data());
         slot->row = row;
     };
     RasterScratch::MixedRow* first = held(i0);
@@ -565,8 +569,8 @@ void Rasterizer::MixedRows(int unit, int count, int i0, int i1, const uint16_t**
         second = first == &slots[0] ? &slots[1] : &slots[0];
         mix(second, i1);
     }
-    *a = first->sums.data();
-    *b = second->sums.data();
+    *a = first->texels.data();
+    *b = second->texels.data();
 }
 
 void Rasterizer::ShadePixel(int x, int y, const float* attr)

@@ -28,8 +28,8 @@ struct ClipVertex {
 // Tables the rectangle path fills per draw, kept by the device so that draws do not allocate.
 struct RasterScratch {
     struct MixedRow {
-        int row = -1; // the texture row mixed into sums, -1 for none
-        std::vector<uint16_t> sums;
+        int row = -1; // the texture row mixed along x, -1 for none
+        std::vector<uint32_t> texels;
     };
     std::vector<AxisTap> columnTaps[kMaxStages];
     ColumnPairs pairs[kMaxStages];
@@ -62,7 +62,7 @@ private:
     bool TryRect(const ClipVertex* v[4]);
     void ShadePixel(int x, int y, const float* attr);
     // The two mixed rows of a unit for rows i0 and i1 of its texture, mixed where not held yet.
-    void MixedRows(int unit, int count, int i0, int i1, const uint16_t** a, const uint16_t** b);
+    void MixedRows(int unit, int count, int i0, int i1, const uint32_t** a, const uint32_t** b);
 
     PixelPipeline& pixels_;
     double vpX_, vpY_, vpW_, vpH_;

@@ -10,7 +10,15 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace platform::d3d9 {
+
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+} // namespace
 
 bool SoftSurface::IsSupportedFormat(D3DFORMAT format)
 {
@@ -43,9 +51,16 @@ HRESULT SoftSurface::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL p
     s->pitchPixels_ = static_cast<int>((width + 15) & ~15u);
     s->alphaFill_ = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
     const size_t bytes = size_t(s->pitchPixels_) * height * 4;
-    // The slack past the last row lets a scaled draw read a texel pair at the last texel (the
-    // second texel weighing nothing) without a test in its loop.
-    s->pixels_ = static_cast<uint32_t*>(std::aligned_alloc(64, bytes + kSlackBytes));
+    void* pixels = nullptr;
+    if (posix_memalign(&pixels, bytes >= kHugePage ? kHugePage : 64, bytes) != 0)
+        pixels = nullptr;
+#if defined(MADV_HUGEPAGE)
+    // A frame-sized surface is written whole every frame: large pages spare a page-table walk
+    // every few rows.
+    if (pixels && bytes >= kHugePage)
+        madvise(pixels, bytes, MADV_HUGEPAGE);
+#endif
+    s->pixels_ = static_cast<uint32_t*>(pixels);
     if (!s->pixels_) {
         s->container_ = nullptr;
         delete s;
@@ -54,7 +69,6 @@ HRESULT SoftSurface::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL p
     // Defined contents (transparent black) keep every result reproducible; they are the first
     // whole fill.
     s->fillValue_ = s->alphaFill_;
-    std::memset(reinterpret_cast<uint8_t*>(s->pixels_) + bytes, 0, kSlackBytes);
     if (s->alphaFill_ == 0) {
         std::memset(s->pixels_, 0, bytes);
     } else {

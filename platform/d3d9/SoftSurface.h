@@ -20,8 +20,6 @@ public:
     // Largest side and pixel count of any surface: keeps every size computation in range.
     static constexpr UINT kMaxSide = 16384;
     static constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
-    // Readable bytes after the last row (zero): a pair of texels may be read at the last one.
-    static constexpr size_t kSlackBytes = 64;
 
     // Only A8R8G8B8 and X8R8G8B8 are accepted. The new surface holds one reference, or
     // shares the reference count of container (a texture) when one is given.

@@ -775,10 +775,10 @@ int ChannelDistance(uint32_t a, uint32_t b)
 
 // Axis-aligned scaled quads take the rectangle path, which mixes each texture row along x once
 // and then two rows per target row; the triangle path samples pixel by pixel. Both give the same
-// picture, to within a step of the two samplers' weight rounding, at every scale, blend and edge.
+// picture, to within a step of the two samplers' rounding, at every scale, blend and edge.
 TEST_F(PixelTest, ScaledRectanglesMatchTheTrianglePath)
 {
-    constexpr int kTexW = 37, kTexH = 23, kTargetW = 90, kTargetH = 70;
+    constexpr int kTexW = 37, kTexH = 23, kTargetW = 300, kTargetH = 70;
     Lcg random{71};
     std::vector<uint32_t> texels(size_t(kTexW) * kTexH);
     for (uint32_t& t : texels)
@@ -800,6 +800,8 @@ TEST_F(PixelTest, ScaledRectanglesMatchTheTrianglePath)
         {"over the left, top, right and bottom edges", -17, -9, 125, 91, 0, 0, 1, 1},
         {"mirrored along x", 6, 4, 70, 50, 1, 0, 0, 1},
         {"one target pixel wide", 40, 3, 1, 60, 0, 0, 1, 1},
+        {"wider than the pipeline's chunk of pixels", 2, 30, 291, 33, 0.05f, 0.1f, 0.95f, 0.6f},
+        {"wider than the pipeline's chunk, up along x only", 3, 40, 290, 23, 0, 0, 1, 1},
     };
     struct Setup {
         const char* name;
@@ -849,10 +851,10 @@ TEST_F(PixelTest, ScaledRectanglesMatchTheTrianglePath)
     }
 }
 
-// The separable mix against Bilerp on the same taps: within 1 on every channel, and the texel
-// itself where a sample falls on one; across the clamped edges, on a one-texel-wide texture
-// and at the right edge of rows without padding (whose pairs read the surface's slack), and for
-// row lengths that leave the loops a tail.
+// The separable mix against Bilerp on the same taps: within 1 on every channel, and exact where
+// either weight is 0 (a sample in line with texels); across the clamped edges, on a one-texel-wide
+// texture and at the right edge of rows as wide as their pitch, and for row lengths that leave
+// the loops a tail.
 TEST(ScaleKernelTest, SeparableMixesMatchBilerp)
 {
     using namespace platform::d3d9;
@@ -886,7 +888,7 @@ TEST(ScaleKernelTest, SeparableMixesMatchBilerp)
                 taps[size_t(i)] = TextureSampler::Tap(c.start + c.step * i, c.width, false, true);
             ColumnPairs pairs;
             ASSERT_TRUE(BuildColumnPairs(taps.data(), c.count, c.width, &pairs)) << c.name;
-            std::vector<uint16_t> top(size_t(c.count) * 4), bottom(size_t(c.count) * 4);
+            std::vector<uint32_t> top(size_t(c.count)), bottom(size_t(c.count));
             MixColumns(surface->Row(0), pairs, c.count, top.data());
             MixColumns(surface->Row(1), pairs, c.count, bottom.data());
             const uint32_t* r0 = surface->Row(0);
@@ -897,8 +899,8 @@ TEST(ScaleKernelTest, SeparableMixesMatchBilerp)
                 for (int i = 0; i < c.count; ++i) {
                     const AxisTap& t = taps[size_t(i)];
                     const uint32_t expected = Bilerp(r0[t.i0], r0[t.i1], r1[t.i0], r1[t.i1], t.f, fy);
-                    const bool onTexel = (t.f == 0 || t.i0 == t.i1) && fy == 0;
-                    EXPECT_LE(ChannelDistance(out[size_t(i)], expected), onTexel ? 0 : 1)
+                    const bool inLine = t.f == 0 || t.i0 == t.i1 || fy == 0;
+                    EXPECT_LE(ChannelDistance(out[size_t(i)], expected), inLine ? 0 : 1)
                         << c.name << ", column " << i << ", fy " << fy << (wide ? ", wide" : ", narrow");
                 }
             }
@@ -909,4 +911,74 @@ TEST(ScaleKernelTest, SeparableMixesMatchBilerp)
     const AxisTap wrapped = TextureSampler::Tap(28.5, 29, true, true);
     ColumnPairs pairs;
     EXPECT_FALSE(BuildColumnPairs(&wrapped, 1, 29, &pairs));
+}
+
+// Each kernel against Lerp, exactly, with random texels and weights on every path: columns whose
+// eight fit in one load and columns fetched one by one (scaled down, scattered), clamped edges,
+// rows narrower than eight texels and counts that leave the loops a tail. The rows are exactly
+// as wide as their texels, so a read past one is a fault the address checker reports.
+TEST(ScaleKernelTest, ColumnAndRowMixesAreLerps)
+{
+    using namespace platform::d3d9;
+    Lcg random{29};
+    struct Columns {
+        const char* name;
+        int width;
+        double start, step; // step 0: each column anywhere on the row, in random order
+        int count;
+    } columns[] = {
+        {"scaled up 1.8 times", 800, -0.28, 0.5556, 1440},
+        {"scaled up 1.28 times", 300, -0.11, 0.78125, 381},
+        {"scaled up, clamped at both edges", 40, -1.7, 0.131, 333},
+        {"scaled down", 97, 0.4, 1.9, 50},
+        {"scaled down a little (eight columns on eight texels or nine)", 120, 0.3, 1.07, 100},
+        {"scaled down a third", 200, 1.0, 3.0, 61},
+        {"mirrored", 64, 63.4, -0.7, 89},
+        {"scattered", 51, 0, 0, 203},
+        {"eight texels wide", 8, -0.5, 0.19, 47},
+        {"narrower than eight texels", 5, -0.5, 0.37, 19},
+        {"one texel wide", 1, -0.5, 0.4, 9},
+        {"fewer columns than one group", 30, 2.2, 0.6, 7},
+    };
+    WideVectorsGuard restore;
+    for (bool wide : {true, false}) {
+        SetWideVectors(wide);
+        for (const Columns& c : columns) {
+            std::vector<uint32_t> row(size_t(c.width));
+            for (uint32_t& t : row)
+                t = random.Next() * 2654435761u;
+            std::vector<AxisTap> taps(size_t(c.count));
+            for (int i = 0; i < c.count; ++i) {
+                const double anywhere = double(random.Next() % uint32_t(c.width * 256 + 256)) / 256 - 1;
+                const double t = c.step != 0 ? c.start + c.step * i : anywhere;
+                taps[size_t(i)] = TextureSampler::Tap(t, c.width, false, true);
+            }
+            ColumnPairs pairs;
+            ASSERT_TRUE(BuildColumnPairs(taps.data(), c.count, c.width, &pairs)) << c.name;
+            std::vector<uint32_t> mixed(size_t(c.count));
+            MixColumns(row.data(), pairs, c.count, mixed.data());
+            for (int i = 0; i < c.count; ++i) {
+                const AxisTap& t = taps[size_t(i)];
+                ASSERT_EQ(mixed[size_t(i)], Lerp(row[size_t(t.i0)], row[size_t(t.i1)], t.f))
+                    << c.name << ", column " << i << (wide ? ", wide" : ", narrow");
+            }
+        }
+        for (int count : {1, 3, 7, 8, 9, 15, 16, 17, 24, 31, 77}) {
+            const size_t n = static_cast<size_t>(count);
+            std::vector<uint32_t> a(n), b(n), out(n);
+            for (uint32_t fy : {0u, 1u, 2u, 127u, 128u, 254u, 255u, random.Next() & 0xFF}) {
+                for (uint32_t fill : {0u, 0xFF000000u}) {
+                    for (size_t i = 0; i < a.size(); ++i) {
+                        a[i] = random.Next() * 2654435761u;
+                        b[i] = random.Next() * 2654435761u;
+                    }
+                    MixRows(a.data(), b.data(), fy, count, fill, out.data());
+                    for (size_t i = 0; i < a.size(); ++i)
+                        ASSERT_EQ(out[i], Lerp(a[i], b[i], fy) | fill) << count << " pixels, pixel " << i << ", fy "
+                                                                       << fy << ", fill " << fill
+                                                                       << (wide ? ", wide" : ", narrow");
+                }
+            }
+        }
+    }
 }
