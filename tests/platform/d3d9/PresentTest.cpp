@@ -305,8 +305,9 @@ TEST_F(WindowPresentTest, OnlyWhatChangedSinceTheLastPresentGoesToTheWindow)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         const bool whole = step.fill.right == 0;
-        if (whole || step.fill.right > step.fill.left)
+        if (whole || step.fill.right > step.fill.left) {
             ASSERT_EQ(device_->ColorFill(back, whole ? nullptr : &step.fill, step.colour), D3D_OK);
+        }
         ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         EXPECT_EQ(WindowPixel(window, 15, 15), step.atSquare);
         EXPECT_EQ(WindowPixel(window, 0, 0), step.atCorners);
