@@ -236,29 +236,42 @@ TEST_F(FontRenderTest, ResizingInsideABatchDrawsTheOldSheetBeforeDeletingIt)
     EXPECT_GT(second.width, first.width);
 }
 
-// Batched records replay by sheet address; the sheets of a 2x font are made afresh at every
-// generation, and freed sheets come back in the other order, so a few generations give both
-// orders of the fill's and the outline's sheets.
+// Batched records replay by sheet address. The fill's scaled sheet is copied into storage below
+// the heap (static) and above it (the stack), so both orders of the fill's and the outline's
+// sheets are drawn whatever the allocator does.
 TEST_F(FontRenderTest, BatchedScaledTextKeepsTheFillOverTheOutlineInBothSheetOrders)
 {
     const Color pink(255, 160, 160);
     ImageFont* font = TestFont(2.0);
-    bool seen[2] = {false, false};
-    for (int generation = 0; generation < 12 && !(seen[0] && seen[1]); ++generation) {
-        font->SetPointSize(16); // a new generation: new scaled sheets
-        font->Prepare();
-        ASSERT_EQ(font->activeLayers.size(), 2u);
-        ASSERT_TRUE(font->activeLayers.front().ownsImage);
-        const bool fillFirst = font->activeLayers.front().image < font->activeLayers.back().image;
-        seen[fillFirst] = true;
+    font->Prepare();
+    ASSERT_EQ(font->activeLayers.size(), 2u);
+    ActiveFontLayer& fill = font->activeLayers.front();
+    ASSERT_TRUE(fill.ownsImage);
+    const Image* outline = font->activeLayers.back().image;
+    Image* scaled = fill.image;
+    const int32_t w = scaled->width, h = scaled->height;
+    ASSERT_NE(scaled->GetBits(), nullptr);
+    const std::vector<uint32_t> bits(scaled->GetBits(), scaled->GetBits() + size_t(w) * size_t(h));
+
+    alignas(Image) static unsigned char belowHeap[sizeof(Image)];
+    alignas(Image) unsigned char aboveHeap[sizeof(Image)];
+    for (unsigned char* storage : {belowHeap, aboveHeap}) {
+        const bool fillFirst = storage == belowHeap;
         SCOPED_TRACE(fillFirst ? "fill sheet at the lower address" : "outline sheet at the lower address");
+        Image* moved = new (storage) Image(false);
+        moved->SetBits(bits.data(), w, h, false);
+        ASSERT_EQ(moved < outline, fillFirst) << "the copy is not on the intended side of the outline sheet";
+        fill.image = moved;
+        fill.ownsImage = 0;
         FillScreen(kBlue);
         Draw(font, L"Scaled 2x", 20, 100, pink);
         const std::vector<uint32_t> px = ReadScreen();
+        fill.image = scaled;
+        fill.ownsImage = 1;
+        moved->~Image();
         EXPECT_GT(CountPink(px), 150) << "the fill colour inside the glyphs";
         EXPECT_GT(CountDark(px), 150) << "the outline around them";
     }
-    EXPECT_TRUE(seen[0] && seen[1]) << "the allocator never gave the other order";
 }
 
 // A label drawn through a batching tree: the button's picture was recorded before the text
