@@ -42,24 +42,27 @@ public:
     }
 };
 
-// Runs the registered benchmarks: the fastest repetition's real time per iteration by name.
-inline std::map<std::string, double> RunAndRecordFastest(int* argc, char** argv)
+// Runs the registered benchmarks and returns the real times the reporter kept.
+template <class Reporter>
+std::map<std::string, double> RunAndKeep(int* argc, char** argv)
 {
     benchmark::Initialize(argc, argv);
-    FastestReporter reporter;
+    Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return reporter.realTimes;
 }
 
+// Runs the registered benchmarks: the fastest repetition's real time per iteration by name.
+inline std::map<std::string, double> RunAndRecordFastest(int* argc, char** argv)
+{
+    return RunAndKeep<FastestReporter>(argc, argv);
+}
+
 // Runs the registered benchmarks: each one's real time per iteration by name.
 inline std::map<std::string, double> RunAndRecord(int* argc, char** argv)
 {
-    benchmark::Initialize(argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.realTimes;
+    return RunAndKeep<RecordingReporter>(argc, argv);
 }
 
 // The real time of a benchmark that ran, else -1.

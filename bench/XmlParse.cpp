@@ -49,23 +49,32 @@ std::string Generate()
     return xml;
 }
 
-void BM_XMLParser(benchmark::State& state)
+// Parses the file whole at every iteration, counting its elements into items; false (the
+// benchmark marked failed) when it cannot be opened or read.
+bool ParseEveryIteration(benchmark::State& state, const std::string& path, size_t* items)
 {
-    size_t items = 0;
     for (auto _ : state) {
         XMLParser parser;
-        if (!parser.OpenFile(gPath)) {
+        if (!parser.OpenFile(path)) {
             state.SkipWithError("cannot open");
-            return;
+            return false;
         }
         XMLElement element;
         while (parser.NextElement(&element))
-            ++items;
+            ++*items;
         if (parser.HasFailed()) {
             state.SkipWithError("parse failed");
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void BM_XMLParser(benchmark::State& state)
+{
+    size_t items = 0;
+    if (!ParseEveryIteration(state, gPath, &items))
+        return;
     benchmark::DoNotOptimize(items);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gBytes));
 }
@@ -150,20 +159,8 @@ void BM_XMLParserUnderOpenPath(benchmark::State& state)
     }
     std::fclose(out);
     size_t items = 0;
-    for (auto _ : state) {
-        XMLParser parser;
-        if (!parser.OpenFile(path)) {
-            state.SkipWithError("cannot open");
-            return;
-        }
-        XMLElement element;
-        while (parser.NextElement(&element))
-            ++items;
-        if (parser.HasFailed()) {
-            state.SkipWithError("parse failed");
-            return;
-        }
-    }
+    if (!ParseEveryIteration(state, path, &items))
+        return;
     benchmark::DoNotOptimize(items);
     state.SetItemsProcessed(static_cast<int64_t>(items));
 }

@@ -326,12 +326,7 @@ TEST_F(RenderTest, LargerClientAreaShowsTheFrameScaled)
     EXPECT_TRUE(d3d->stretched);
     EXPECT_EQ(d3d->presentRect, Rect(0, 0, 1000, 750));
     // Left half one colour, right half another: the edge moves to x = 500.
-    FillScreen(Argb(255, 10, 20, 30));
-    {
-        ScopedLock hold(d3d->deviceLock);
-        const RECT right{400, 0, 800, 600};
-        d3d->device->ColorFill(d3d->screenImage->surface, &right, Argb(255, 250, 240, 230));
-    }
+    FillHalves(Argb(255, 10, 20, 30), Argb(255, 250, 240, 230));
     ASSERT_TRUE(d3d->Redraw());
     platform::d3d9::PresentedFrame frame;
     ASSERT_TRUE(platform::d3d9::GetPresentedFrame(d3d->device, &frame));
@@ -359,12 +354,7 @@ TEST_F(RenderTest, ARendererThatScalesIsGivenTheUnscaledFrame)
     setenv("SDL_RENDER_DRIVER", "opengl", 1); // under the dummy driver SDL falls back to its own
     ASSERT_EQ(InitWindowed(1000, 750), RESULT_OK);
     EXPECT_EQ(d3d->presentRect, Rect(0, 0, 1000, 750));
-    FillScreen(Argb(255, 10, 20, 30));
-    {
-        ScopedLock hold(d3d->deviceLock);
-        const RECT right{400, 0, 800, 600};
-        d3d->device->ColorFill(d3d->screenImage->surface, &right, Argb(255, 250, 240, 230));
-    }
+    FillHalves(Argb(255, 10, 20, 30), Argb(255, 250, 240, 230));
     ASSERT_TRUE(d3d->Redraw());
     platform::d3d9::PresentedFrame shown;
     ASSERT_TRUE(platform::d3d9::GetWindowPixels(window, &shown));

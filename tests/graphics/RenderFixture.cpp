@@ -180,6 +180,14 @@ void RenderTest::FillScreen(uint32_t colour)
     d3d->device->ColorFill(d3d->screenImage->GetSurface(), nullptr, colour);
 }
 
+void RenderTest::FillHalves(uint32_t left, uint32_t right)
+{
+    FillScreen(left);
+    ScopedLock hold(d3d->deviceLock);
+    const RECT half{400, 0, 800, 600};
+    d3d->device->ColorFill(d3d->screenImage->GetSurface(), &half, right);
+}
+
 platform::d3d9::StateCallCounts RenderTest::Counts()
 {
     platform::d3d9::DeviceStateSnapshot state;

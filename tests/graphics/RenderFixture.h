@@ -57,6 +57,8 @@ protected:
     std::vector<uint32_t> ReadScreen() { return ReadImage(d3d->screenImage); }
     // Fills the whole screen image with one colour through the device.
     void FillScreen(uint32_t colour);
+    // The screen's left half (x below 400) in one colour, its right half in another.
+    void FillHalves(uint32_t left, uint32_t right);
 
     platform::d3d9::StateCallCounts Counts();
     void ResetCounts();

@@ -396,14 +396,28 @@ DynamicWidget* SpawnForTest(const std::wstring& name, int x, int y, bool removeW
     return new DynamicWidget(x, y, nullptr, 1.0f);
 }
 
+// Sends the scripts' spawned widgets to SpawnForTest and its log while it lives.
+struct SpawnCapture {
+    SpawnCapture() : saved(gAnimationWidgetMaker)
+    {
+        gAnimationWidgetMaker = SpawnForTest;
+        gSpawnLog = &spawns;
+    }
+    ~SpawnCapture()
+    {
+        gSpawnLog = nullptr;
+        gAnimationWidgetMaker = saved;
+    }
+    AnimationWidgetMaker saved;
+    EventLog spawns;
+};
+
 } // namespace
 
 TEST_F(StructureCommandsTest, PickSpawnsChildScriptsOnOpaquePoints)
 {
-    const AnimationWidgetMaker saved = gAnimationWidgetMaker;
-    gAnimationWidgetMaker = SpawnForTest;
-    EventLog spawns;
-    gSpawnLog = &spawns;
+    SpawnCapture capture;
+    EventLog& spawns = capture.spawns;
 
     TestHost* host = nullptr;
     DynamicWidget* ball = RunOnBall(L"pick-three", &host, 0, 0, 1, 1, Picture(1, 1, 0xFFFFFFFF));
@@ -429,9 +443,6 @@ TEST_F(StructureCommandsTest, PickSpawnsChildScriptsOnOpaquePoints)
     ball = RunOnBall(L"pick-no-target", &host, 0, 0, 1, 1, Picture(1, 1, 0xFFFFFFFF));
     EXPECT_TRUE(spawns.empty());
     EXPECT_TRUE(ball->widgets.empty());
-
-    gSpawnLog = nullptr;
-    gAnimationWidgetMaker = saved;
 }
 
 namespace {
@@ -456,10 +467,8 @@ public:
 
 TEST_F(StructureCommandsTest, RandomPointsAndSpawnsOfOneStatementAreBounded)
 {
-    const AnimationWidgetMaker saved = gAnimationWidgetMaker;
-    gAnimationWidgetMaker = SpawnForTest;
-    EventLog spawns;
-    gSpawnLog = &spawns;
+    SpawnCapture capture;
+    EventLog& spawns = capture.spawns;
     struct Case {
         const wchar_t* script;
         bool accept;
@@ -482,8 +491,6 @@ TEST_F(StructureCommandsTest, RandomPointsAndSpawnsOfOneStatementAreBounded)
         EXPECT_EQ(spawns.size(), c.spawned);
         EXPECT_EQ(host->waitState, WaitNone);
     }
-    gSpawnLog = nullptr;
-    gAnimationWidgetMaker = saved;
 }
 
 TEST_F(StructureCommandsTest, MergeRefusesMissingOrSelfDestinations)
